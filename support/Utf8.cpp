@@ -1,0 +1,84 @@
+#include "support/Utf8.h"
+
+namespace {
+
+bool IsHighSurrogate(char32_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+bool IsLowSurrogate(char32_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
+void AppendUtf8(std::string& Out, char32_t C) {
+  if (C < 0x80) {
+    Out += static_cast<char>(C);
+  } else if (C < 0x800) {
+    Out += static_cast<char>(0xC0 | (C >> 6));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else if (C < 0x10000) {
+    Out += static_cast<char>(0xE0 | (C >> 12));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  } else {
+    Out += static_cast<char>(0xF0 | (C >> 18));
+    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    Out += static_cast<char>(0x80 | (C & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& Out, char32_t C) {
+  if (C < 0x10000) {
+    Out += static_cast<char16_t>(C);
+  } else {
+    C -= 0x10000;
+    Out += static_cast<char16_t>(0xD800 + (C >> 10));
+    Out += static_cast<char16_t>(0xDC00 + (C & 0x3FF));
+  }
+}
+
+// Length of the sequence a lead byte starts, and the smallest code point it may carry.
+bool LeadByte(std::uint8_t B, std::size_t& Length, char32_t& Value, char32_t& Minimum) {
+  if (B < 0x80) { Length = 1; Value = B; Minimum = 0; return true; }
+  if ((B & 0xE0) == 0xC0) { Length = 2; Value = B & 0x1F; Minimum = 0x80; return true; }
+  if ((B & 0xF0) == 0xE0) { Length = 3; Value = B & 0x0F; Minimum = 0x800; return true; }
+  if ((B & 0xF8) == 0xF0) { Length = 4; Value = B & 0x07; Minimum = 0x10000; return true; }
+  return false;
+}
+
+}  // namespace
+
+std::string Utf8Encode(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    char32_t C = Text[I];
+    if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
+      C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
+      ++I;
+    } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
+      C = 0xFFFD;
+    }
+    AppendUtf8(Out, C);
+  }
+  return Out;
+}
+
+std::optional<std::u16string> Utf8DecodeStrict(const std::uint8_t* Data, std::size_t Size) {
+  std::u16string Out;
+  Out.reserve(Size);
+  std::size_t I = 0;
+  while (I < Size) {
+    std::size_t Length;
+    char32_t C, Minimum;
+    if (!LeadByte(Data[I], Length, C, Minimum) || I + Length > Size) return std::nullopt;
+    for (std::size_t K = 1; K < Length; ++K) {
+      if ((Data[I + K] & 0xC0) != 0x80) return std::nullopt;
+      C = (C << 6) | (Data[I + K] & 0x3F);
+    }
+    if (C < Minimum || C > 0x10FFFF || IsHighSurrogate(C) || IsLowSurrogate(C)) return std::nullopt;
+    AppendUtf16(Out, C);
+    I += Length;
+  }
+  return Out;
+}
+
+std::u16string AsciiToUnicode(std::string_view Text) {
+  return std::u16string(Text.begin(), Text.end());
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Sends each text as one datagram to the multicast group 224.0.0.1, port 19151.
+// The socket opens on the first Send and stays open until destruction.
+#include <memory>
+#include <string>
+
+class TCVUDPSender {
+public:
+  TCVUDPSender();
+  TCVUDPSender(const TCVUDPSender&) = delete;
+  TCVUDPSender& operator=(const TCVUDPSender&) = delete;
+  ~TCVUDPSender();
+
+  // Raises ESocketError (see platform/Socket.h) with the fixed texts on failure.
+  void Send(const std::u16string& Text);
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};

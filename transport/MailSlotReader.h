@@ -1,0 +1,31 @@
+#pragma once
+// Owns a mailslot, reads every message on a thread of its own and delivers the texts,
+// oldest first, on the thread that created it (which must run a message loop).
+#include <functional>
+#include <memory>
+#include <string>
+
+class TMailSlotReader;
+
+using TMailSlotMessageEvent = std::function<void(TMailSlotReader& Sender, std::u16string Text)>;
+
+class TMailSlotReader {
+public:
+  // Name: the short name under "\\.\mailslot\". Never fails because of the mailslot:
+  // a reader whose mailslot cannot be created is inert.
+  TMailSlotReader(const std::u16string& Name, bool CreateSuspended);
+  TMailSlotReader(const TMailSlotReader&) = delete;
+  TMailSlotReader& operator=(const TMailSlotReader&) = delete;
+  ~TMailSlotReader();
+
+  // Starts a reader created suspended.
+  void Start();
+
+  // Read and written on the owning thread only.
+  const TMailSlotMessageEvent& OnMessage() const;
+  void SetOnMessage(TMailSlotMessageEvent Handler);
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A write-only stream on a mailslot that another process owns. Opens on first use, keeps the
+// handle, replaces a handle that stopped working once per write; never raises.
+#include <cstdint>
+#include <string>
+
+#include "support/Stream.h"
+
+class TMailSlotWriter : public TStream {
+public:
+  // Name: the short name under "\\.\mailslot\". Opens nothing.
+  explicit TMailSlotWriter(const std::u16string& Name);
+  ~TMailSlotWriter() override;
+
+  // One message of Count bytes; returns the bytes written, or 0.
+  std::int32_t Write(const void* Buffer, std::int32_t Count) override;
+  // Write-only: reads nothing, has no position.
+  std::int32_t Read(void* Buffer, std::int32_t Count) override;
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+
+  // AString's bytes, exactly its length, as one message; the result of Write is dropped.
+  void WriteString(const std::string& AString);
+
+private:
+  bool OpenMailSlot();
+  void CloseMailSlot();
+  std::int32_t TryWrite(const void* Buffer, std::int32_t Count);
+
+  void* FHandle;  // INVALID_HANDLE_VALUE while none is open
+  std::u16string FMailSlotName;
+};
