@@ -1,0 +1,74 @@
+#include "platform/Application.h"
+
+#include <windows.h>
+
+#include "platform/ErrorReport.h"
+#include "platform/Wide.h"
+#include "support/Exception.h"
+#include "support/Utf8.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::u16string ExePath() {
+  std::wstring Buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD Length = GetModuleFileNameW(nullptr, Buffer.data(), static_cast<DWORD>(Buffer.size()));
+    if (Length < Buffer.size()) return FromWide(Buffer.data(), Length);
+    Buffer.resize(Buffer.size() * 2);
+  }
+}
+
+std::u16string MessageOf(const std::exception& E) {
+  if (const auto* Own = dynamic_cast<const Exception*>(&E)) return Own->Message();
+  const std::string Text = E.what();
+  const auto Decoded = Utf8DecodeStrict(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
+  return Decoded ? *Decoded : AsciiToUnicode(Text);
+}
+
+}  // namespace
+
+std::u16string ExceptionBoxText(const std::exception& E) {
+  std::u16string Text = MessageOf(E);
+  if (!Text.empty() && Text.back() > u'.') Text += u'.';
+  return Text;
+}
+
+std::u16string ApplicationTitle(const std::u16string& Path) {
+  const auto Slash = Path.find_last_of(u"\\/");
+  std::u16string Name = Path.substr(Slash == std::u16string::npos ? 0 : Slash + 1);
+  Name = Name.substr(0, Name.find(u'.'));
+  if (Name.size() > 1) CharLowerBuffW(reinterpret_cast<wchar_t*>(Name.data() + 1), static_cast<DWORD>(Name.size() - 1));
+  return Name;
+}
+
+TApplication::TApplication() : FTitle(ApplicationTitle(ExePath())) {
+  Application = this;
+  SetErrorReport([this](const std::exception& E) { ShowException(E); });
+}
+
+TApplication::~TApplication() {
+  SetErrorReport(nullptr);
+  Application = nullptr;
+}
+
+void TApplication::Run() {
+  MSG Msg;
+  while (!FTerminated && GetMessageW(&Msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&Msg);
+    DispatchMessageW(&Msg);
+  }
+  FTerminated = true;
+}
+
+void TApplication::Terminate() {
+  if (FTerminated) return;
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::ShowException(const std::exception& E) {
+  const std::u16string Text = ExceptionBoxText(E);
+  MessageBoxW(nullptr, Wide(Text), Wide(FTitle), MB_OK | MB_ICONERROR);
+}

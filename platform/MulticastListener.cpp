@@ -1,0 +1,75 @@
+#include "platform/MulticastListener.h"
+
+#include "platform/SystemError.h"
+
+namespace {
+
+constexpr UINT WM_DATAGRAM = WM_APP + 1;
+constexpr long ReadyWaitSeconds = 1;
+
+TUdpSocket OpenSocket(in_addr Address, unsigned short Port, in_addr Group) {
+  TUdpSocket Socket = TUdpSocket::Create();
+  Socket.SetOption(SOL_SOCKET, SO_REUSEADDR, 0);
+  Socket.Bind(Address, Port);
+  Socket.JoinGroup(Group, Address);
+  return Socket;
+}
+
+// Waits for Thread to end while running the messages other threads send to this one,
+// so a thread that waits in SendMessage for us can finish.
+void WaitServingSentMessages(HANDLE Thread) {
+  for (;;) {
+    MSG Msg;
+    PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    if (MsgWaitForMultipleObjects(1, &Thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) return;
+  }
+}
+
+}  // namespace
+
+TMulticastListener::TMulticastListener(TParams Params)
+    : FParams(std::move(Params)),
+      FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
+  for (const in_addr Address : FParams.Bindings)
+    FBindings.push_back({OpenSocket(Address, FParams.Port, FParams.Group), Address});
+  FThread.Reset(CreateThread(nullptr, 0, &TMulticastListener::ThreadProc, this, 0, nullptr));
+  if (!FThread.Valid()) RaiseLastOSError();
+}
+
+TMulticastListener::~TMulticastListener() {
+  FStopping = true;
+  WaitServingSentMessages(FThread.Get());
+  for (TBinding& Binding : FBindings) {
+    Binding.Socket.LeaveGroup(FParams.Group, Binding.Interface);
+    Binding.Socket.Close();
+  }
+}
+
+DWORD WINAPI TMulticastListener::ThreadProc(void* Self) {
+  static_cast<TMulticastListener*>(Self)->Listen();
+  return 0;
+}
+
+void TMulticastListener::Listen() {
+  while (!FStopping) {
+    fd_set Readable;
+    FD_ZERO(&Readable);
+    for (const TBinding& Binding : FBindings) FD_SET(Binding.Socket.Get(), &Readable);
+    timeval Timeout = {ReadyWaitSeconds, 0};
+    if (select(0, &Readable, nullptr, nullptr, &Timeout) == SOCKET_ERROR) return;
+    for (TBinding& Binding : FBindings)
+      if (!FStopping && FD_ISSET(Binding.Socket.Get(), &Readable)) ReceiveOne(Binding.Socket);
+  }
+}
+
+void TMulticastListener::ReceiveOne(TUdpSocket& Socket) {
+  TBytes Data;
+  if (Socket.ReceiveFrom(Data, FParams.BufferSize))
+    SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&Data));
+}
+
+bool TMulticastListener::HandleMessage(UINT Msg, LPARAM LParam) {
+  if (Msg != WM_DATAGRAM) return false;
+  FParams.Handler(*reinterpret_cast<const TBytes*>(LParam));
+  return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Listens to a multicast group on one socket per binding, with one thread for all of them,
+// and hands each datagram synchronously to the thread that created the listener: the
+// handler runs there (inside its message loop) while the listening thread waits for it.
+// Listening lasts from construction to destruction.
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Socket.h"
+#include "platform/Window.h"
+#include "support/Bytes.h"
+
+class TMulticastListener {
+public:
+  using TDatagramHandler = std::function<void(const TBytes& Data)>;
+
+  struct TParams {
+    std::vector<in_addr> Bindings;  // each bound with Port and joined to Group on that address
+    in_addr Group;
+    unsigned short Port;
+    std::size_t BufferSize;  // longer datagrams are dropped
+    TDatagramHandler Handler;
+  };
+
+  // Raises ESocketError when a socket cannot be opened, bound or joined.
+  explicit TMulticastListener(TParams Params);
+  TMulticastListener(const TMulticastListener&) = delete;
+  TMulticastListener& operator=(const TMulticastListener&) = delete;
+  // Stops the thread and waits for it while serving its hand-offs, then leaves and closes.
+  ~TMulticastListener();
+
+private:
+  struct TBinding {
+    TUdpSocket Socket;
+    in_addr Interface;
+  };
+
+  static DWORD WINAPI ThreadProc(void* Self);
+  void Listen();
+  void ReceiveOne(TUdpSocket& Socket);
+  bool HandleMessage(UINT Msg, LPARAM LParam);
+
+  TParams FParams;
+  std::vector<TBinding> FBindings;
+  std::atomic<bool> FStopping{false};
+  TUtilWindow FWindow;
+  TUniqueHandle FThread;
+};

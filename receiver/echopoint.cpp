@@ -1,0 +1,17 @@
+// echopoint: writes every text that arrives from the LAN into the local Cantivo's mailslot.
+#include <windows.h>
+
+#include "platform/Application.h"
+#include "receiver/MainUnit_Receiver.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  TApplication App;
+  try {
+    TMainForm Form;
+    App.Run();
+  } catch (const std::exception& E) {
+    App.ShowException(E);
+    return 1;
+  }
+  return 0;
+}

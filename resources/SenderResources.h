@@ -1,0 +1,6 @@
+#pragma once
+// Resource ids of echocaster.
+#define IDI_MAINICON 1
+#define IDM_TRAY 100
+#define IDM_EINSTELLUNGEN1 101
+#define IDM_BEENDEN1 102

@@ -1,0 +1,71 @@
+#include "sender/MainUnit_Sender.h"
+
+#include "platform/Application.h"
+#include "platform/ErrorReport.h"
+#include "resources/SenderResources.h"
+
+namespace {
+
+HICON TrayPicture() {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
+                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+HICON FormIcon() { return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON)); }
+
+// {7A7A269C-5094-40B6-AB22-40AA50B903C1}
+constexpr GUID TrayGuid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}};
+
+}  // namespace
+
+TMainForm::TMainForm(std::function<void()> ShowSettings)
+    : TForm(ClassName, u"Remote Sender", FormIcon()), FMenu(IDM_TRAY), FShowSettings(std::move(ShowSettings)) {
+  FTrayIcon = std::make_unique<TTrayIcon>(TTrayIcon::TParams{
+      .Owner = Handle(),
+      .Icon = TrayPicture(),
+      .Hint = u"Cantivo Remote Sender",
+      .Guid = TrayGuid,
+      .PopupMenu = FMenu.Popup(),
+  });
+  FTrayIcon->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
+  RunReported([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() { ReleaseComponents(); }
+
+void TMainForm::FormCreate() {
+  FSender = std::make_unique<TCVUDPSender>();
+  FReader = std::make_unique<TMailSlotReader>(u"Cantivo\\RemoteSender", false);
+  FReader->SetOnMessage([this](TMailSlotReader& Sender, std::u16string Text) { ReaderMessage(Sender, std::move(Text)); });
+}
+
+void TMainForm::FormDestroy() { FReader.reset(); }
+
+// FormDestroy first, then the components, the last created first.
+void TMainForm::ReleaseComponents() {
+  FormDestroy();
+  FSender.reset();
+  FTrayIcon.reset();
+}
+
+void TMainForm::Command(UINT Id) {
+  if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();
+  if (Id == IDM_BEENDEN1) Beenden1Click();
+}
+
+void TMainForm::EndSession() {
+  Application->Terminate();
+  ReleaseComponents();
+}
+
+void TMainForm::Einstellungen1Click() {
+  if (FShowSettings) FShowSettings();
+}
+
+void TMainForm::CoolTrayIcon1DblClick() {
+  if (FShowSettings) FShowSettings();
+}
+
+void TMainForm::Beenden1Click() { Application->Terminate(); }
+
+void TMainForm::ReaderMessage(TMailSlotReader&, std::u16string Text) { FSender->Send(Text); }

@@ -1,0 +1,17 @@
+// echocaster: forwards every message Cantivo writes into its mailslot to the LAN.
+#include <windows.h>
+
+#include "platform/Application.h"
+#include "sender/MainUnit_Sender.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  TApplication App;
+  try {
+    TMainForm MainForm;
+    App.Run();
+  } catch (const std::exception& E) {
+    App.ShowException(E);
+    return 1;
+  }
+  return 0;
+}

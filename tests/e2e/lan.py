@@ -1,0 +1,136 @@
+"""A virtual LAN of simulated PCs for end-to-end tests and the demo.
+
+Each PC is a network namespace with its own Wine prefix (tools/vlan); the programs run there
+under Wine and are judged by what a foreign party sees: datagrams on the wire, messages in a
+mailslot, windows on the screen.
+"""
+import os
+import select
+import subprocess
+import sys
+import time
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+VLAN = os.path.join(ROOT, "tools", "vlan")
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listener.py")
+
+
+class Lan:
+    def __init__(self, name, hosts, build):
+        self.name, self.hosts, self.build = name, hosts, build
+        self.processes = []
+        subprocess.run([VLAN, "down", name], check=False, capture_output=True)
+        subprocess.run([VLAN, "up", name, str(hosts)], check=True)
+        for i in range(1, hosts + 1):  # each PC's Wine prefix, made on first use
+            self.popen(i, [WINE_RUN, "cmd", "/c", "exit"]).wait(timeout=300)
+
+    def exe(self, name):
+        for folder in ("sender", "receiver", "tools"):
+            path = os.path.join(self.build, folder, name + ".exe")
+            if os.path.exists(path):
+                return path
+        raise FileNotFoundError(name)
+
+    def popen(self, host, argv, **kw):
+        kw.setdefault("stdin", subprocess.DEVNULL)
+        kw.setdefault("stdout", subprocess.PIPE)
+        kw.setdefault("stderr", subprocess.DEVNULL)
+        p = subprocess.Popen([VLAN, "exec", self.name, str(host)] + argv, **kw)
+        self.processes.append(p)
+        return p
+
+    def start(self, host, program, *args, **kw):
+        """Starts a Windows program of the build on a PC."""
+        return self.popen(host, [WINE_RUN, self.exe(program)] + list(args), **kw)
+
+    def run(self, host, program, *args, input=None, timeout=60):
+        """Runs a Windows tool of the build to its end and returns its standard output."""
+        out = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN, self.exe(program)] + list(args),
+                             input=input, capture_output=True, timeout=timeout)
+        return out.returncode, out.stdout.decode("utf-8", "replace")
+
+    def write(self, host, name, lines):
+        """Writes each line as one message into the mailslot of that short name."""
+        data = "".join(line + "\n" for line in lines).encode("utf-8")
+        return self.run(host, "standin", "write", name, "--utf8", input=data)
+
+    def boxes(self, host):
+        return [tuple(line.split("\t", 1)) for line in self.run(host, "wininspect", "boxes")[1].splitlines() if line]
+
+    def wait_boxes(self, host, count, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.boxes(host)
+            if len(found) >= count:
+                return found
+            time.sleep(0.2)
+        return self.boxes(host)
+
+    def close_boxes(self, host):
+        self.run(host, "wininspect", "close-boxes")
+
+    def window_exists(self, host, cls):
+        return self.run(host, "wininspect", "exists", cls)[0] == 0
+
+    def tray_shows_icons(self, host):
+        """Wine draws a PC's notification area as a window that is visible while it holds icons."""
+        return self.run(host, "wininspect", "visible", "__winex11_standalone_tray")[0] == 0
+
+    def wait_window(self, host, cls, timeout=60):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.window_exists(host, cls):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def post(self, host, cls, msg, wparam=0, lparam=0):
+        return self.run(host, "wininspect", "post", cls, str(msg), str(wparam), str(lparam))[0]
+
+    def listener(self, host):
+        """A plain multicast listener on a PC: one line per datagram, 'ttl hex'."""
+        return Lines(self.popen(host, [sys.executable, LISTENER, "198.18.0.%d" % host]))
+
+    def route(self, host, on):
+        subprocess.run([VLAN, "route", self.name, str(host), "on" if on else "off"], check=True)
+
+    def down(self):
+        for p in self.processes:
+            if p.poll() is None:
+                p.kill()
+        subprocess.run([VLAN, "down", self.name], check=False)
+        for p in self.processes:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+class Lines:
+    """Reads a child's output line by line with time limits."""
+
+    def __init__(self, process):
+        self.process, self.buffer = process, b""
+
+    def next(self, timeout=10):
+        deadline = time.time() + timeout
+        while b"\n" not in self.buffer:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
+                return None
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                return None
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode("utf-8", "replace")
+
+    def ready(self, timeout=10):
+        line = self.next(timeout)
+        if line != "ready":
+            raise RuntimeError("listener did not start: %r" % line)
+
+    def silent(self, seconds):
+        """True when nothing arrives within the given time."""
+        return self.next(seconds) is None

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/ErrorReport.h"
+#include "platform/Wine.h"
+#include "tests/mailslot/MailSlotTestSupport.h"
+#include "transport/MailSlotReader.h"
+
+namespace {
+
+class MailSlotReaderTest : public ::testing::Test {
+protected:
+  void Listen() {
+    Reader.SetOnMessage([this](TMailSlotReader& Sender, std::u16string Text) {
+      EXPECT_EQ(&Sender, &Reader);
+      Received.push_back(std::move(Text));
+    });
+  }
+  bool Receive(std::size_t Count) {
+    return PumpUntil([&] { return Received.size() >= Count; });
+  }
+  void Write(const std::string& Bytes) { ASSERT_TRUE(WriteRaw(Name, Bytes)); }
+
+  const std::u16string Name = UniqueName();
+  TMailSlotReader Reader{Name, false};
+  std::vector<std::u16string> Received;
+};
+
+using Texts = std::vector<std::u16string>;
+
+TEST_F(MailSlotReaderTest, MessagesQueuedBeforeTheLoopRunsComeOutInOneDelivery) {
+  Listen();
+  Write("one");
+  Write("two");
+  Write("three");
+  std::vector<MSG> Notifications = TakeNotifications(3);
+  ASSERT_EQ(Notifications.size(), 3u);
+  DispatchMessageW(&Notifications[0]);
+  EXPECT_EQ(Received, (Texts{u"one", u"two", u"three"}));
+  DispatchMessageW(&Notifications[1]);
+  DispatchMessageW(&Notifications[2]);
+  EXPECT_EQ(Received.size(), 3u);
+}
+
+TEST_F(MailSlotReaderTest, MessagesWaitWhileNoHandlerIsAssigned) {
+  Write("first");
+  Write("second");
+  for (MSG& Notification : TakeNotifications(2)) DispatchMessageW(&Notification);
+  Listen();
+  EXPECT_TRUE(Received.empty());
+  Write("third");
+  ASSERT_TRUE(Receive(3));
+  EXPECT_EQ(Received, (Texts{u"first", u"second", u"third"}));
+}
+
+struct TContentCase {
+  const char* What;
+  std::string Bytes;
+  std::u16string Text;
+};
+
+TEST_F(MailSlotReaderTest, MessageBytesBecomeTheText) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected texts are those of ANSI code page 1252";
+  const std::string Largest(65535, 'x');
+  const TContentCase Cases[] = {
+      {"plain text", "hello", u"hello"},
+      {"zero byte inside", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"bytes above 127", "\xE4\xF6\xFC\x80\x9F\xFF", u"\u00E4\u00F6\u00FC\u20AC\u0178\u00FF"},
+      {"65535 bytes", Largest, std::u16string(Largest.begin(), Largest.end())},
+  };
+  Listen();
+  for (const TContentCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    Received.clear();
+    Write(Case.Bytes);
+    ASSERT_TRUE(Receive(1));
+    EXPECT_EQ(Received, Texts{Case.Text});
+  }
+}
+
+TEST_F(MailSlotReaderTest, ZeroByteMessageIsAnEmptyText) {
+  if (IsRunningOnWine()) GTEST_SKIP() << "Wine fails the read of a zero-byte mailslot message (error 109)";
+  Listen();
+  Write("");
+  Write("after");
+  ASSERT_TRUE(Receive(2));
+  EXPECT_EQ(Received, (Texts{u"", u"after"}));
+}
+
+TEST_F(MailSlotReaderTest, OverlongWriteFailsAndNothingArrives) {
+  if (IsRunningOnWine()) GTEST_SKIP() << "Wine accepts a write over the maximum message size and cuts it";
+  Listen();
+  EXPECT_FALSE(WriteRaw(Name, std::string(65536, 'x')));
+  Write("after");
+  ASSERT_TRUE(Receive(1));
+  EXPECT_EQ(Received, Texts{u"after"});
+}
+
+TEST_F(MailSlotReaderTest, RaisingHandlerLosesItsTextAndLeavesTheRestQueued) {
+  std::vector<std::string> Reports;
+  const TErrorReport Previous = SetErrorReport([&](const std::exception& E) { Reports.push_back(E.what()); });
+  Reader.SetOnMessage([this](TMailSlotReader&, std::u16string Text) {
+    Received.push_back(Text);
+    if (Text == u"bad") throw std::runtime_error("handler failed");
+  });
+  Write("one");
+  Write("bad");
+  Write("three");
+  std::vector<MSG> Notifications = TakeNotifications(3);
+  ASSERT_EQ(Notifications.size(), 3u);
+  DispatchMessageW(&Notifications[0]);
+  EXPECT_EQ(Received, (Texts{u"one", u"bad"}));
+  EXPECT_EQ(Reports, std::vector<std::string>{"handler failed"});
+  DispatchMessageW(&Notifications[1]);
+  EXPECT_EQ(Received, (Texts{u"one", u"bad", u"three"}));
+  Write("four");
+  ASSERT_TRUE(Receive(4));
+  EXPECT_EQ(Received, (Texts{u"one", u"bad", u"three", u"four"}));
+  EXPECT_EQ(Reports.size(), 1u);
+  SetErrorReport(Previous);
+}
+
+TEST(MailSlotReader, SuspendedReaderReadsAfterStart) {
+  const std::u16string Name = UniqueName();
+  TMailSlotReader Reader(Name, true);
+  Texts Received;
+  Reader.SetOnMessage([&](TMailSlotReader&, std::u16string Text) { Received.push_back(std::move(Text)); });
+  ASSERT_TRUE(WriteRaw(Name, "early"));
+  PumpFor(200);
+  EXPECT_TRUE(Received.empty());
+  Reader.Start();
+  EXPECT_TRUE(PumpUntil([&] { return Received.size() == 1; }));
+  EXPECT_EQ(Received, Texts{u"early"});
+}
+
+TEST(MailSlotReader, DestroyingAWaitingReaderEndsPromptlyAndFreesTheName) {
+  const std::u16string Name = UniqueName();
+  auto Reader = std::make_unique<TMailSlotReader>(Name, false);
+  Reader->SetOnMessage([](TMailSlotReader&, std::u16string) {});
+  ASSERT_TRUE(WriteRaw(Name, "warm-up"));
+  PumpFor(200);  // the reading thread now waits in its next read
+  const auto Started = std::chrono::steady_clock::now();
+  Reader.reset();
+  const auto Elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Started);
+  std::printf("destroying a waiting reader took %.1f ms\n", Elapsed.count());
+  EXPECT_LT(Elapsed.count(), 5000.0);
+  EXPECT_TRUE(CreateRawMailSlot(Name).Valid()) << "the reader's mailslot is still open";
+}
+
+TEST(MailSlotReader, DestroyingASuspendedReaderWorks) {
+  const std::u16string Name = UniqueName();
+  { TMailSlotReader Reader(Name, true); }
+  EXPECT_TRUE(CreateRawMailSlot(Name).Valid());
+}
+
+}  // namespace

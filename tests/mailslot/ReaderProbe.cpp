@@ -1,0 +1,10 @@
+// Creates and destroys a reader on the short name given as argument: a debugger watches.
+#include "transport/MailSlotReader.h"
+
+#include "platform/Wide.h"
+
+int wmain(int Argc, wchar_t** Argv) {
+  if (Argc != 2) return 2;
+  TMailSlotReader Reader(FromWide(Argv[1]), false);
+  return 0;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# lan_tests.sh EXE: runs EXE (udp_lan_tests) on host 2 of a fresh two-host LAN, with
+# lanpeer.py as host 1. Host 2 also gets an adapter that is down and a link-local address.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/tests/udp/lan.sh"
+exe=$1
+name="ul$(( RANDOM % 100000 ))"
+ready=$(mktemp -u)
+
+lan_up "$name" 2
+ip -n "$name-h2" link add cvdown type veth peer name cvdownp
+ip -n "$name-h2" addr add 10.77.0.2/24 dev cvdown
+ip -n "$name-h2" addr add 169.254.7.7/16 dev eth0
+
+"$vlan" exec "$name" 1 python3 "$root/tests/udp/lanpeer.py" --addr 198.18.0.1 --port 19200 \
+  --vlan "$vlan" --name "$name" --ready "$ready" &
+for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
+rm -f "$ready"
+
+CV_PEER=198.18.0.1:19200 lan_wine "$name" 2 "$exe"
