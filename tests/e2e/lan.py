@@ -8,6 +8,7 @@ import os
 import select
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -23,7 +24,7 @@ class Lan:
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
         for i in range(1, hosts + 1):  # each PC's Wine prefix, made on first use
-            self.popen(i, [WINE_RUN, "cmd", "/c", "exit"]).wait(timeout=300)
+            self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
 
     def exe(self, name):
         for folder in ("sender", "receiver", "tools"):
@@ -45,10 +46,15 @@ class Lan:
         return self.popen(host, [WINE_RUN, self.exe(program)] + list(args), **kw)
 
     def run(self, host, program, *args, input=None, timeout=60):
-        """Runs a Windows tool of the build to its end and returns its standard output."""
-        out = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN, self.exe(program)] + list(args),
-                             input=input, capture_output=True, timeout=timeout)
-        return out.returncode, out.stdout.decode("utf-8", "replace")
+        """Runs a Windows tool of the build to its end; returns its exit code and output.
+
+        The output goes through a file, not a pipe: Wine's background processes, started by
+        whichever program comes first, would hold a pipe open long after the tool ended."""
+        with tempfile.TemporaryFile() as out:
+            done = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN, self.exe(program)] + list(args),
+                                  input=input, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            return done.returncode, out.read().decode("utf-8", "replace")
 
     def write(self, host, name, lines):
         """Writes each line as one message into the mailslot of that short name."""
@@ -77,6 +83,14 @@ class Lan:
         """Wine draws a PC's notification area as a window that is visible while it holds icons."""
         return self.run(host, "wininspect", "visible", "__winex11_standalone_tray")[0] == 0
 
+    def wait_visible(self, host, cls, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.run(host, "wininspect", "visible", cls)[0] == 0:
+                return True
+            time.sleep(0.2)
+        return False
+
     def wait_window(self, host, cls, timeout=60):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -87,6 +101,10 @@ class Lan:
 
     def post(self, host, cls, msg, wparam=0, lparam=0):
         return self.run(host, "wininspect", "post", cls, str(msg), str(wparam), str(lparam))[0]
+
+    def send(self, host, cls, msg, wparam=0, lparam=0):
+        """Sends a message to the window and returns its result."""
+        return int(self.run(host, "wininspect", "send", cls, str(msg), str(wparam), str(lparam))[1].strip())
 
     def listener(self, host):
         """A plain multicast listener on a PC: one line per datagram, 'ttl hex'."""

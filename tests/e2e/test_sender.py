@@ -1,5 +1,6 @@
 """echocaster on a virtual LAN: every message Cantivo writes goes out as one datagram."""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -10,8 +11,11 @@ BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "
 SLOT = "Cantivo\\RemoteSender"
 CLASS = "TMainForm.echocaster"
 HEADER = "02435658 4d4c02".replace(" ", "")
-WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
+WM_COMMAND, WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU = 0x0111, 0x0010, 0x001F, 0x007B
+WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
 IDM_BEENDEN1 = 102
+TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
+SCREENSHOT = os.path.join(BUILD, "echocaster-tray.png")
 
 
 def datagram(text):
@@ -33,6 +37,7 @@ class Sender(unittest.TestCase):
 
     def setUp(self):
         self.program = self.lan.start(1, "echocaster")
+        self.addCleanup(self.program.kill)
         self.assertTrue(self.lan.wait_window(1, CLASS), "echocaster shows no window")
         self.assertTrue(self.lan.tray_shows_icons(1))
 
@@ -90,6 +95,14 @@ class Sender(unittest.TestCase):
         self.assertTrue(self.wire.silent(1))
         second.kill()
 
+    def test_right_button_opens_the_tray_menu(self):
+        self.lan.post(1, CLASS, TRAY_CALLBACK, 40 | 30 << 16, WM_CONTEXTMENU | TRAY_ICON_ID << 16)
+        self.assertTrue(self.lan.wait_visible(1, "#32768"), "no pop-up menu")
+        subprocess.run(["import", "-window", "root", "-crop", "240x80+0+0", SCREENSHOT], check=True)
+        self.lan.post(1, CLASS, WM_CANCELMODE)
+        self.lan.write(1, SLOT, ["menu closed"])
+        self.expect_datagrams(["menu closed"])
+
     def test_exit_ends_the_process_and_frees_the_mailslot(self):
         self.lan.post(1, CLASS, WM_COMMAND, IDM_BEENDEN1)
         started = time.time()
@@ -100,6 +113,20 @@ class Sender(unittest.TestCase):
         code, _ = self.lan.write(1, SLOT, ["nowhere"])
         self.assertNotEqual(code, 0, "the mailslot outlived the program")
         self.assertTrue(self.wire.silent(1))
+
+    def test_end_of_the_session_ends_it_cleanly(self):
+        self.assertEqual(self.lan.send(1, CLASS, WM_QUERYENDSESSION), 1)
+        self.lan.send(1, CLASS, WM_ENDSESSION, 1)
+        self.assertFalse(self.lan.tray_shows_icons(1), "the icon outlived the session")
+        code, _ = self.lan.write(1, SLOT, ["nowhere"])
+        self.assertNotEqual(code, 0, "the mailslot outlived the session")
+        self.program.wait(timeout=10)
+        self.assertTrue(self.wire.silent(1))
+
+    def test_closing_the_window_ends_it_cleanly(self):
+        self.lan.post(1, CLASS, WM_CLOSE)
+        self.program.wait(timeout=10)
+        self.assertFalse(self.lan.tray_shows_icons(1))
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@ class System(unittest.TestCase):
         self.receivers, self.cantivo = {}, {}
         for host in RECEIVERS:
             self.receivers[host] = self.lan.start(host, "echopoint")
+            self.addCleanup(self.receivers[host].kill)
             self.cantivo[host] = self.start_cantivo(host)
         for host in RECEIVERS:
             self.assertTrue(self.lan.wait_window(host, RECEIVER))
