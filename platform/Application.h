@@ -37,3 +37,18 @@ std::u16string ExceptionBoxText(const std::exception& E);
 
 // Title from an executable's path.
 std::u16string ApplicationTitle(const std::u16string& ExePath);
+
+// A program's whole run: the main form is created, the loop runs, the form is destroyed.
+// A main form that cannot be created is reported before the program ends.
+template <typename TMainFormClass>
+int RunProgram() {
+  TApplication App;
+  try {
+    TMainFormClass MainForm;
+    App.Run();
+  } catch (const std::exception& E) {
+    App.ShowException(E);
+    return 1;
+  }
+  return 0;
+}

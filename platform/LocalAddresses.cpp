@@ -40,15 +40,15 @@ bool IsListedAdapter(const IP_ADAPTER_ADDRESSES& Adapter) {
 
 // ERROR_NOT_SUPPORTED when the system lacks the call; the list is filled otherwise.
 ULONG FromAdaptersAddresses(std::vector<TLocalAddress>& List) {
-  constexpr ULONG Flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER |
-                          GAA_FLAG_SKIP_FRIENDLY_NAME;
+  constexpr ULONG Flags =
+      GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
   ULONG Size = 15360;
   std::vector<unsigned char> Buffer;
   ULONG Result;
   do {
     Buffer.resize(Size);
-    Result = GetAdaptersAddresses(AF_UNSPEC, Flags, nullptr,
-                                  reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()), &Size);
+    Result =
+        GetAdaptersAddresses(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()), &Size);
   } while (Result == ERROR_BUFFER_OVERFLOW);
   if (Result != ERROR_SUCCESS) return Result;
   for (auto* Adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()); Adapter; Adapter = Adapter->Next) {

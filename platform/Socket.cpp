@@ -6,8 +6,8 @@
 #include "support/Utf8.h"
 
 void RaiseSocketError(int ErrorCode) {
-  throw ESocketError(ErrorCode, AsciiToUnicode("Socket Error # " + std::to_string(ErrorCode) + "\r\n") +
-                                    SocketErrorText(ErrorCode));
+  throw ESocketError(
+      ErrorCode, AsciiToUnicode("Socket Error # " + std::to_string(ErrorCode) + "\r\n") + SocketErrorText(ErrorCode));
 }
 
 void RaisePackageSizeTooBig() { throw ESocketError(WSAEMSGSIZE, u"Package Size Too Big."); }
@@ -96,8 +96,7 @@ void TUdpSocket::Bind(in_addr Address, unsigned short Port) {
 
 void TUdpSocket::JoinGroup(in_addr Group, in_addr Interface) {
   const ip_mreq Request = Membership(Group, Interface);
-  Check(setsockopt(FSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&Request),
-                   sizeof(Request)));
+  Check(setsockopt(FSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&Request), sizeof(Request)));
 }
 
 void TUdpSocket::LeaveGroup(in_addr Group, in_addr Interface) noexcept {

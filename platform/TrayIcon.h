@@ -4,6 +4,7 @@
 // as WM_COMMAND; left double-click: OnDblClick. The icon comes back when the taskbar is
 // re-created.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "receiver/CVSyncClass.h"
 #include "resources/ReceiverResources.h"
 
@@ -9,23 +10,16 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-HICON TrayPicture() {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-}
-
-HICON FormIcon() { return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON)); }
-
 // {2547D847-3F7E-44CD-B27C-EFE9602A2672}
 constexpr GUID TrayGuid = {0x2547D847, 0x3F7E, 0x44CD, {0xB2, 0x7C, 0xEF, 0xE9, 0x60, 0x2A, 0x26, 0x72}};
 
 }  // namespace
 
-TMainForm::TMainForm() : TForm(ClassName, u"Remote Server", FormIcon()), FMenu(IDM_POPUPMENU1) {
+TMainForm::TMainForm() : TForm(ClassName, u"Remote Server", LoadLargeIcon(IDI_MAINICON)), FMenu(IDM_POPUPMENU1) {
   MainForm = this;
   FTrayIcon = std::make_unique<TTrayIcon>(TTrayIcon::TParams{
       .Owner = Handle(),
-      .Icon = TrayPicture(),
+      .Icon = LoadSmallIcon(IDI_MAINICON),
       .Hint = u"Cantivo Remote Server",
       .Guid = TrayGuid,
       .PopupMenu = FMenu.Popup(),
@@ -41,7 +35,8 @@ TMainForm::~TMainForm() {
 void TMainForm::FormCreate() {
   FMessenger = std::make_unique<TMailSlotWriter>(u"Cantivo\\Messages");
   FReceiver = std::make_unique<TCVUDPReceiver>();
-  FReceiver->SetOnReceiveXML([this](TCVUDPReceiver& Sender, std::u16string XML) { ReceiverReceiveXML(Sender, std::move(XML)); });
+  FReceiver->SetOnReceiveXML(
+      [this](TCVUDPReceiver& Sender, std::u16string XML) { ReceiverReceiveXML(Sender, std::move(XML)); });
   FReceiver->SetActive(true);
 }
 

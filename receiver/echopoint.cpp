@@ -4,14 +4,4 @@
 #include "platform/Application.h"
 #include "receiver/MainUnit_Receiver.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  TApplication App;
-  try {
-    TMainForm Form;
-    App.Run();
-  } catch (const std::exception& E) {
-    App.ShowException(E);
-    return 1;
-  }
-  return 0;
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram<TMainForm>(); }

@@ -2,16 +2,10 @@
 
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
+#include "platform/Icons.h"
 #include "resources/SenderResources.h"
 
 namespace {
-
-HICON TrayPicture() {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
-                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-}
-
-HICON FormIcon() { return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAINICON)); }
 
 // {7A7A269C-5094-40B6-AB22-40AA50B903C1}
 constexpr GUID TrayGuid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}};
@@ -19,10 +13,12 @@ constexpr GUID TrayGuid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 
 }  // namespace
 
 TMainForm::TMainForm(std::function<void()> ShowSettings)
-    : TForm(ClassName, u"Remote Sender", FormIcon()), FMenu(IDM_TRAY), FShowSettings(std::move(ShowSettings)) {
+    : TForm(ClassName, u"Remote Sender", LoadLargeIcon(IDI_MAINICON)),
+      FMenu(IDM_TRAY),
+      FShowSettings(std::move(ShowSettings)) {
   FTrayIcon = std::make_unique<TTrayIcon>(TTrayIcon::TParams{
       .Owner = Handle(),
-      .Icon = TrayPicture(),
+      .Icon = LoadSmallIcon(IDI_MAINICON),
       .Hint = u"Cantivo Remote Sender",
       .Guid = TrayGuid,
       .PopupMenu = FMenu.Popup(),
@@ -36,7 +32,8 @@ TMainForm::~TMainForm() { ReleaseComponents(); }
 void TMainForm::FormCreate() {
   FSender = std::make_unique<TCVUDPSender>();
   FReader = std::make_unique<TMailSlotReader>(u"Cantivo\\RemoteSender", false);
-  FReader->SetOnMessage([this](TMailSlotReader& Sender, std::u16string Text) { ReaderMessage(Sender, std::move(Text)); });
+  FReader->SetOnMessage(
+      [this](TMailSlotReader& Sender, std::u16string Text) { ReaderMessage(Sender, std::move(Text)); });
 }
 
 void TMainForm::FormDestroy() { FReader.reset(); }

@@ -4,14 +4,4 @@
 #include "platform/Application.h"
 #include "sender/MainUnit_Sender.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  TApplication App;
-  try {
-    TMainForm MainForm;
-    App.Run();
-  } catch (const std::exception& E) {
-    App.ShowException(E);
-    return 1;
-  }
-  return 0;
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram<TMainForm>(); }

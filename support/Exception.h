@@ -35,8 +35,7 @@ public:
 // A system call failed; ErrorCode is the system's error number.
 class EOSError : public Exception {
 public:
-  EOSError(unsigned long ErrorCode, std::u16string Message)
-      : Exception(std::move(Message)), FErrorCode(ErrorCode) {}
+  EOSError(unsigned long ErrorCode, std::u16string Message) : Exception(std::move(Message)), FErrorCode(ErrorCode) {}
   unsigned long ErrorCode() const noexcept { return FErrorCode; }
 
 private:

@@ -22,7 +22,8 @@ void TStream::WriteBuffer(const void* Buffer, std::int32_t Count) {
 
 std::int32_t TMemoryStream::Read(void* Buffer, std::int32_t Count) {
   const std::int64_t Available = static_cast<std::int64_t>(FData.size()) - FPosition;
-  const std::int32_t N = static_cast<std::int32_t>(std::clamp<std::int64_t>(Count, 0, std::max<std::int64_t>(Available, 0)));
+  const std::int32_t N =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(Count, 0, std::max<std::int64_t>(Available, 0)));
   if (N > 0) std::memcpy(Buffer, FData.data() + FPosition, static_cast<std::size_t>(N));
   FPosition += N;
   return N;

@@ -35,10 +35,30 @@ void AppendUtf16(std::u16string& Out, char32_t C) {
 
 // Length of the sequence a lead byte starts, and the smallest code point it may carry.
 bool LeadByte(std::uint8_t B, std::size_t& Length, char32_t& Value, char32_t& Minimum) {
-  if (B < 0x80) { Length = 1; Value = B; Minimum = 0; return true; }
-  if ((B & 0xE0) == 0xC0) { Length = 2; Value = B & 0x1F; Minimum = 0x80; return true; }
-  if ((B & 0xF0) == 0xE0) { Length = 3; Value = B & 0x0F; Minimum = 0x800; return true; }
-  if ((B & 0xF8) == 0xF0) { Length = 4; Value = B & 0x07; Minimum = 0x10000; return true; }
+  if (B < 0x80) {
+    Length = 1;
+    Value = B;
+    Minimum = 0;
+    return true;
+  }
+  if ((B & 0xE0) == 0xC0) {
+    Length = 2;
+    Value = B & 0x1F;
+    Minimum = 0x80;
+    return true;
+  }
+  if ((B & 0xF0) == 0xE0) {
+    Length = 3;
+    Value = B & 0x0F;
+    Minimum = 0x800;
+    return true;
+  }
+  if ((B & 0xF8) == 0xF0) {
+    Length = 4;
+    Value = B & 0x07;
+    Minimum = 0x10000;
+    return true;
+  }
   return false;
 }
 
@@ -79,6 +99,4 @@ std::optional<std::u16string> Utf8DecodeStrict(const std::uint8_t* Data, std::si
   return Out;
 }
 
-std::u16string AsciiToUnicode(std::string_view Text) {
-  return std::u16string(Text.begin(), Text.end());
-}
+std::u16string AsciiToUnicode(std::string_view Text) { return std::u16string(Text.begin(), Text.end()); }

@@ -110,8 +110,7 @@ bool WriteMessage(const std::u16string& Path, const std::string& Bytes) {
   const TUniqueHandle MailSlot(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD Written = 0;
-  if (MailSlot.Valid() &&
-      WriteFile(MailSlot.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr))
+  if (MailSlot.Valid() && WriteFile(MailSlot.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr))
     return true;
   std::cerr << ErrorLine(GetLastError()) << std::endl;
   return false;
@@ -150,7 +149,8 @@ void EndWithStandardInput() {
 }
 
 int Listen(const std::u16string& Name) {
-  const TUniqueHandle MailSlot(CreateMailslotW(Wide(MailSlotPath(Name)), MaxMessageSize, MAILSLOT_WAIT_FOREVER, nullptr));
+  const TUniqueHandle MailSlot(
+      CreateMailslotW(Wide(MailSlotPath(Name)), MaxMessageSize, MAILSLOT_WAIT_FOREVER, nullptr));
   if (!MailSlot.Valid()) {
     std::cerr << ErrorLine(GetLastError()) << std::endl;
     return 1;
@@ -170,8 +170,7 @@ int Listen(const std::u16string& Name) {
 }
 
 std::optional<int> Count(const std::string& Text) {
-  if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
+  if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return std::stoi(Text);
 }
 

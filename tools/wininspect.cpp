@@ -17,7 +17,8 @@ namespace {
 
 std::string Utf8(const std::wstring& Text) {
   if (Text.empty()) return {};
-  const int Size = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
+  const int Size =
+      WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
   std::string Out(static_cast<std::size_t>(Size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Size, nullptr, nullptr);
   return Out;
@@ -40,10 +41,14 @@ std::wstring WindowText(HWND Wnd) {
 std::string Escaped(const std::wstring& Text) {
   std::string Out;
   for (char C : Utf8(Text)) {
-    if (C == '\r') Out += "\\r";
-    else if (C == '\n') Out += "\\n";
-    else if (C == '\t') Out += "\\t";
-    else Out += C;
+    if (C == '\r')
+      Out += "\\r";
+    else if (C == '\n')
+      Out += "\\n";
+    else if (C == '\t')
+      Out += "\\t";
+    else
+      Out += C;
   }
   return Out;
 }
@@ -75,14 +80,16 @@ UINT_PTR Number(int Argc, char** Argv, int Index) {
 BOOL CALLBACK ListWindow(HWND Wnd, LPARAM) {
   wchar_t ClassName[256];
   GetClassNameW(Wnd, ClassName, 256);
-  std::printf("%s\t%s\t%d\n", Escaped(ClassName).c_str(), Escaped(WindowText(Wnd)).c_str(), IsWindowVisible(Wnd) ? 1 : 0);
+  std::printf("%s\t%s\t%d\n", Escaped(ClassName).c_str(), Escaped(WindowText(Wnd)).c_str(),
+              IsWindowVisible(Wnd) ? 1 : 0);
   return TRUE;
 }
 
 int List() { return EnumWindows(&ListWindow, 0) ? 0 : 1; }
 
 int Boxes() {
-  for (HWND Box : MessageBoxes()) std::printf("%s\t%s\n", Escaped(WindowText(Box)).c_str(), Escaped(BoxText(Box)).c_str());
+  for (HWND Box : MessageBoxes())
+    std::printf("%s\t%s\n", Escaped(WindowText(Box)).c_str(), Escaped(BoxText(Box)).c_str());
   return 0;
 }
 
@@ -108,7 +115,9 @@ int Deliver(bool Send, int Argc, char** Argv) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]]\n");
+  std::fprintf(
+      stderr,
+      "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]]\n");
   return 2;
 }
 

@@ -8,7 +8,7 @@
 #include "support/Bytes.h"
 
 constexpr std::size_t CVHeaderSize = 7;
-constexpr std::size_t CVMaxSendSize = 65507;     // one IPv4 UDP datagram
+constexpr std::size_t CVMaxSendSize = 65507;  // one IPv4 UDP datagram
 constexpr std::size_t CVReceiveBufferSize = 8192;
 
 TBytes BuildDatagram(std::u16string_view Text);

@@ -37,8 +37,6 @@ TEST(Application, BoxTextGainsAFullStopAfterCharactersAboveIt) {
   for (const auto& C : Cases) EXPECT_EQ(ExceptionBoxText(Exception(C.Message)), C.Text);
 }
 
-TEST(Application, BoxTextOfAForeignException) {
-  EXPECT_EQ(ExceptionBoxText(std::runtime_error("plain")), u"plain.");
-}
+TEST(Application, BoxTextOfAForeignException) { EXPECT_EQ(ExceptionBoxText(std::runtime_error("plain")), u"plain."); }
 
 }  // namespace

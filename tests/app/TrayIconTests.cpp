@@ -33,7 +33,11 @@ protected:
     RefuseGuid = RefuseAll = false;
   }
   TTrayIcon::TParams Params() {
-    return {.Owner = Owner.Handle(), .Icon = nullptr, .Hint = u"hint", .Guid = GUID{1, 2, 3, {4}}, .ShellNotify = &FakeNotify};
+    return {.Owner = Owner.Handle(),
+            .Icon = nullptr,
+            .Hint = u"hint",
+            .Guid = GUID{1, 2, 3, {4}},
+            .ShellNotify = &FakeNotify};
   }
   TUtilWindow Owner{nullptr};
 };

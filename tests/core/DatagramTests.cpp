@@ -17,13 +17,9 @@ TBytes WithPayload(TBytes Head, std::string_view Payload) {
   return Head;
 }
 
-TEST(Datagram, EmptyTextGivesTheHeaderAlone) {
-  EXPECT_EQ(BuildDatagram(u""), Header());
-}
+TEST(Datagram, EmptyTextGivesTheHeaderAlone) { EXPECT_EQ(BuildDatagram(u""), Header()); }
 
-TEST(Datagram, OneLetterGivesEightBytes) {
-  EXPECT_EQ(BuildDatagram(u"x"), WithPayload(Header(), "x"));
-}
+TEST(Datagram, OneLetterGivesEightBytes) { EXPECT_EQ(BuildDatagram(u"x"), WithPayload(Header(), "x")); }
 
 TEST(Datagram, TextIsEncodedAsUtf8WithoutMark) {
   EXPECT_EQ(BuildDatagram(u"\u00e4"), WithPayload(Header(), "\xC3\xA4"));

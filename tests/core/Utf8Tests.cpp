@@ -24,8 +24,9 @@ TEST(Utf8, DecodesWhatItEncodes) {
 }
 
 TEST(Utf8, RejectsInvalidSequences) {
-  const std::string_view Bad[] = {"\x80", "\xC3", "\xC3\x28", "\xC1\xBF", "\xE0\x80\xAF",
-                                  "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF8\x88\x80\x80\x80", "\xFF"};
+  const std::string_view Bad[] = {"\x80",         "\xC3",         "\xC3\x28",         "\xC1\xBF",
+                                  "\xE0\x80\xAF", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF8\x88\x80\x80\x80",
+                                  "\xFF"};
   for (auto S : Bad) EXPECT_FALSE(Decode(S).has_value()) << testing::PrintToString(std::string(S));
 }
 

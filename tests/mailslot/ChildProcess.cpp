@@ -1,6 +1,5 @@
 #include "tests/mailslot/ChildProcess.h"
 
-
 #include "platform/SystemError.h"
 #include "platform/Wide.h"
 
@@ -40,8 +39,8 @@ TChildProcess::TChildProcess(const std::u16string& Program, const std::u16string
   const std::u16string Path = TestProgramPath(Program);
   std::u16string CommandLine = u"\"" + Path + u"\" " + Arguments;
   PROCESS_INFORMATION Info = {};
-  if (!CreateProcessW(Wide(Path), reinterpret_cast<wchar_t*>(CommandLine.data()), nullptr, nullptr, TRUE,
-                      CreationFlags, nullptr, nullptr, &Startup, &Info))
+  if (!CreateProcessW(Wide(Path), reinterpret_cast<wchar_t*>(CommandLine.data()), nullptr, nullptr, TRUE, CreationFlags,
+                      nullptr, nullptr, &Startup, &Info))
     RaiseLastOSError();
   CloseHandle(Info.hThread);
   FProcess.Reset(Info.hProcess);

@@ -27,7 +27,8 @@ TEST(MailSlotOwner, ReaderOnANameAnotherProcessOwnsIsInert) {
   EXPECT_TRUE(Received.empty());
 
   ASSERT_TRUE(WriteRaw(Name, "still owned"));
-  EXPECT_EQ(Owner.ReadLine(), "11 7374696c6c206f776e6564 still owned") << "the inert reader closed the owner's mailslot";
+  EXPECT_EQ(Owner.ReadLine(), "11 7374696c6c206f776e6564 still owned")
+      << "the inert reader closed the owner's mailslot";
   EXPECT_EQ(Owner.CloseInputAndWait(), 0u);
 }
 
@@ -47,7 +48,8 @@ std::vector<std::u16string> DebugStringsOfProbe(const std::u16string& Name, DWOR
         if (Event.u.LoadDll.hFile) CloseHandle(Event.u.LoadDll.hFile);
         break;
       case EXCEPTION_DEBUG_EVENT:
-        if (Event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) Continue = DBG_EXCEPTION_NOT_HANDLED;
+        if (Event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+          Continue = DBG_EXCEPTION_NOT_HANDLED;
         break;
       case OUTPUT_DEBUG_STRING_EVENT: {
         const OUTPUT_DEBUG_STRING_INFO& Info = Event.u.DebugString;

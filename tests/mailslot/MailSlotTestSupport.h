@@ -9,6 +9,7 @@
 #include "platform/MailSlotPath.h"
 #include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "tests/support/MessagePump.h"
 
 constexpr UINT NotificationMessage = WM_USER + 1;
 
@@ -30,23 +31,6 @@ inline bool WriteRaw(const std::u16string& Name, const std::string& Bytes) {
 
 inline TUniqueHandle CreateRawMailSlot(const std::u16string& Name, DWORD ReadTimeout = 5000) {
   return TUniqueHandle(CreateMailslotW(Wide(MailSlotPath(Name)), 65535, ReadTimeout, nullptr));
-}
-
-// Runs the calling thread's messages until Done() holds or TimeoutMs has passed.
-template <typename F>
-bool PumpUntil(F&& Done, DWORD TimeoutMs = 10000) {
-  const ULONGLONG End = GetTickCount64() + TimeoutMs;
-  while (!Done()) {
-    if (GetTickCount64() >= End) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG Msg;
-    while (PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Msg);
-  }
-  return true;
-}
-
-inline void PumpFor(DWORD Ms) {
-  PumpUntil([] { return false; }, Ms);
 }
 
 // Takes Count notifications from the thread's queue without dispatching them, so that the

@@ -20,7 +20,11 @@ namespace {
 constexpr int ThisHost = 2;
 
 TBytes Bytes(std::string_view Text) { return TBytes(Text.begin(), Text.end()); }
-TBytes Datagram(std::string_view Utf8) { return Bytes(std::string("\x02" "CVXML\x02") + std::string(Utf8)); }
+TBytes Datagram(std::string_view Utf8) {
+  return Bytes(std::string("\x02"
+                           "CVXML\x02") +
+               std::string(Utf8));
+}
 
 std::u16string MessageOf(const std::function<void()>& Action) {
   try {
@@ -54,10 +58,14 @@ TEST_F(SenderOnLan, EachSendIsOneDatagramOfTheFormatWithTimeToLive1InOrder) {
     TBytes Wire;
   };
   const Case Cases[] = {
-      {u"", Bytes("\x02" "CVXML\x02")},
-      {u"x", Bytes("\x02" "CVXML\x02x")},
-      {u"Gr\u00fc\u00dfe \u65e5\u672c", Datagram("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC")},
-      {u"a\u0002b", Datagram("a\x02" "b")},
+      {u"", Bytes("\x02"
+                  "CVXML\x02")},
+      {u"x", Bytes("\x02"
+                   "CVXML\x02x")},
+      {u"Gr\u00fc\u00dfe \u65e5\u672c", Datagram("Gr\xC3\xBC\xC3\x9F"
+                                                 "e \xE6\x97\xA5\xE6\x9C\xAC")},
+      {u"a\u0002b", Datagram("a\x02"
+                             "b")},
   };
   std::vector<TBytes> Expected;
   for (const Case& C : Cases) {
@@ -135,9 +143,15 @@ TEST_F(ReceiverOnLan, ValidDatagramsFromAnotherPCRaiseTheirText) {
   const std::string Longest(CVReceiveBufferSize - CVHeaderSize, 'z');
   const Case Cases[] = {
       {"x", u"x"},
-      {"a\x02" "b\x02\x02" "c", u"a\u0002b\u0002\u0002c"},
-      {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", u"Gr\u00fc\u00dfe aus K\u00f6ln"},
-      {"\xD0\x9F\xD1\x80\xD0\xB8 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", u"\u041f\u0440\u0438 \u65e5\u672c \U0001F600"},
+      {"a\x02"
+       "b\x02\x02"
+       "c",
+       u"a\u0002b\u0002\u0002c"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e aus K\xC3\xB6ln",
+       u"Gr\u00fc\u00dfe aus K\u00f6ln"},
+      {"\xD0\x9F\xD1\x80\xD0\xB8 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+       u"\u041f\u0440\u0438 \u65e5\u672c \U0001F600"},
       {Longest, std::u16string(Longest.begin(), Longest.end())},
   };
   for (const Case& C : Cases) {
@@ -153,11 +167,16 @@ TEST_F(ReceiverOnLan, MalformedDatagramsRaiseNothingAndTheListenerGoesOn) {
     TBytes Data;
   };
   const Case Cases[] = {
-      {"first byte not 0x02", Bytes("\x03" "CVXML\x02x")},
-      {"header in lower case", Bytes("\x02" "cvxml\x02x")},
-      {"header lacks its last letter", Bytes("\x02" "CVXM\x02x")},
-      {"begins 0x02 0x02", Bytes("\x02\x02" "CVXML\x02x")},
-      {"six-byte header alone", Bytes("\x02" "CVXML")},
+      {"first byte not 0x02", Bytes("\x03"
+                                    "CVXML\x02x")},
+      {"header in lower case", Bytes("\x02"
+                                     "cvxml\x02x")},
+      {"header lacks its last letter", Bytes("\x02"
+                                             "CVXM\x02x")},
+      {"begins 0x02 0x02", Bytes("\x02\x02"
+                                 "CVXML\x02x")},
+      {"six-byte header alone", Bytes("\x02"
+                                      "CVXML")},
       {"empty payload", Datagram("")},
       {"invalid UTF-8", Datagram("a\xC3(b")},
       {"zero-length datagram", {}},

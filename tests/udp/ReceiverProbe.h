@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/udp/MessagePump.h"
+#include "tests/support/MessagePump.h"
 #include "transport/CVUDPReceiver.h"
 
 struct TReceiverProbe {

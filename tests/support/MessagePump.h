@@ -3,7 +3,7 @@
 #include <windows.h>
 
 template <typename F>
-bool PumpUntil(F&& Done, DWORD TimeoutMs) {
+bool PumpUntil(F&& Done, DWORD TimeoutMs = 10000) {
   const ULONGLONG End = GetTickCount64() + TimeoutMs;
   while (!Done()) {
     if (GetTickCount64() >= End) return false;
