@@ -1,0 +1,40 @@
+#include "sender/persistence/ObjectFile.h"
+
+#include "platform/Ansi.h"
+#include "sender/persistence/FileStream.h"
+#include "sender/persistence/ObjectStream.h"
+#include "sender/persistence/ReplaceFile.h"
+#include "support/Exception.h"
+
+namespace {
+// The name after the last folder or drive delimiter.
+std::u16string ExtractFileName(const std::u16string& FileName) {
+  const std::size_t Last = FileName.find_last_of(u"\\/:");
+  return Last == std::u16string::npos ? FileName : FileName.substr(Last + 1);
+}
+
+// Extension in place of the name's own, or appended when the name has none.
+std::u16string ChangeFileExt(const std::u16string& FileName, std::u16string_view Extension) {
+  const std::size_t Last = FileName.find_last_of(u".\\/:");
+  const bool HasExtension = Last != std::u16string::npos && FileName[Last] == u'.';
+  return (HasExtension ? FileName.substr(0, Last) : FileName) + std::u16string(Extension);
+}
+}  // namespace
+
+bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName) {
+  TFileStream File(FileName, TFileStream::TMode::OpenRead);
+  try {
+    return ReadObjectFromStream(Instance, File, &AnsiToUnicode);
+  } catch (const EParserError& E) {
+    throw EParserError(E.Message() + u"\r\n" + ExtractFileName(FileName));
+  }
+}
+
+void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText) {
+  const std::u16string TempName = ChangeFileExt(FileName, u".$$$");
+  {
+    TFileStream Temp(TempName, TFileStream::TMode::Create);
+    WriteObjectToStream(Instance, Temp, AsText);
+  }
+  ReplaceFileSafely(FileName, TempName);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// An object's published properties saved to and loaded from a file. Saving writes a temporary
+// file beside the target (the target's name with the extension ".$$$") and then lets it take
+// the target's place, so the target is never replaced by an incomplete file.
+#include <string>
+
+#include "sender/persistence/Persistent.h"
+
+// Returns true when the file held the binary form. A syntax error of the text form is raised
+// again with CR LF and the file's name (without its folder) added to its message; every other
+// error passes unchanged. Text is decoded in the machine's ANSI code page unless it is UTF-8.
+bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName);
+
+// Errors creating or writing the temporary file pass to the caller, and the target keeps its
+// content; the outcome of the replacement is not reported.
+void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText);
