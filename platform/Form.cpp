@@ -25,7 +25,10 @@ LRESULT TForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (WParam) EndSession();
+      if (WParam) {
+        Application->Terminate();
+        ReleaseComponents();
+      }
       return 0;
     default:
       return TWindow::WndProc(Msg, WParam, LParam);

@@ -17,9 +17,9 @@ protected:
 
   // A menu command of the tray menu (or one sent to the window).
   virtual void Command(UINT Id) = 0;
-  // Windows ends the session: the process ends right after this returns, so everything a
-  // normal end does must happen here.
-  virtual void EndSession() = 0;
+  // Frees what the form made, FormDestroy first, then its components, the last created first.
+  // Also called when Windows ends the session: the process ends right after that message.
+  virtual void ReleaseComponents() = 0;
 
   std::unique_ptr<TTrayIcon> FTrayIcon;
 };

@@ -42,7 +42,6 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormDestroy() { FMessenger.reset(); }
 
-// FormDestroy first, then the components, the last created first.
 void TMainForm::ReleaseComponents() {
   FormDestroy();
   FReceiver.reset();
@@ -51,11 +50,6 @@ void TMainForm::ReleaseComponents() {
 
 void TMainForm::Command(UINT Id) {
   if (Id == IDM_BTNCLOSE) btnCloseClick();
-}
-
-void TMainForm::EndSession() {
-  Application->Terminate();
-  ReleaseComponents();
 }
 
 void TMainForm::btnCloseClick() { Application->Terminate(); }

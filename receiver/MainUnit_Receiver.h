@@ -21,12 +21,11 @@ public:
 
 protected:
   void Command(UINT Id) override;
-  void EndSession() override;
+  void ReleaseComponents() override;
 
 private:
   void FormCreate();
   void FormDestroy();
-  void ReleaseComponents();
   void btnCloseClick();
   void ReceiverReceiveXML(TCVUDPReceiver& Sender, std::u16string XML);
 

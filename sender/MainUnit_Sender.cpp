@@ -38,7 +38,6 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormDestroy() { FReader.reset(); }
 
-// FormDestroy first, then the components, the last created first.
 void TMainForm::ReleaseComponents() {
   FormDestroy();
   FSender.reset();
@@ -48,11 +47,6 @@ void TMainForm::ReleaseComponents() {
 void TMainForm::Command(UINT Id) {
   if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();
   if (Id == IDM_BEENDEN1) Beenden1Click();
-}
-
-void TMainForm::EndSession() {
-  Application->Terminate();
-  ReleaseComponents();
 }
 
 void TMainForm::Einstellungen1Click() {

@@ -20,12 +20,11 @@ public:
 
 protected:
   void Command(UINT Id) override;
-  void EndSession() override;
+  void ReleaseComponents() override;
 
 private:
   void FormCreate();
   void FormDestroy();
-  void ReleaseComponents();
   void Einstellungen1Click();
   void CoolTrayIcon1DblClick();
   void Beenden1Click();

@@ -33,30 +33,21 @@ void AppendUtf16(std::u16string& Out, char32_t C) {
   }
 }
 
-// Length of the sequence a lead byte starts, and the smallest code point it may carry.
+// The lead byte of each sequence length: its fixed bits, and the smallest code point it may carry.
+struct TLeadByte {
+  std::uint8_t Mask, Pattern;
+  std::size_t Length;
+  char32_t Minimum;
+};
+constexpr TLeadByte LeadBytes[] = {
+    {0x80, 0x00, 1, 0}, {0xE0, 0xC0, 2, 0x80}, {0xF0, 0xE0, 3, 0x800}, {0xF8, 0xF0, 4, 0x10000}};
+
 bool LeadByte(std::uint8_t B, std::size_t& Length, char32_t& Value, char32_t& Minimum) {
-  if (B < 0x80) {
-    Length = 1;
-    Value = B;
-    Minimum = 0;
-    return true;
-  }
-  if ((B & 0xE0) == 0xC0) {
-    Length = 2;
-    Value = B & 0x1F;
-    Minimum = 0x80;
-    return true;
-  }
-  if ((B & 0xF0) == 0xE0) {
-    Length = 3;
-    Value = B & 0x0F;
-    Minimum = 0x800;
-    return true;
-  }
-  if ((B & 0xF8) == 0xF0) {
-    Length = 4;
-    Value = B & 0x07;
-    Minimum = 0x10000;
+  for (const TLeadByte& Lead : LeadBytes) {
+    if ((B & Lead.Mask) != Lead.Pattern) continue;
+    Length = Lead.Length;
+    Value = B & static_cast<std::uint8_t>(~Lead.Mask);
+    Minimum = Lead.Minimum;
     return true;
   }
   return false;
