@@ -10,6 +10,17 @@
 
 namespace {
 
+// Calls Fill(Buffer, &Size) with a buffer grown for as long as Fill reports it too small.
+template <typename F>
+ULONG CallWithGrowingBuffer(std::vector<unsigned char>& Buffer, ULONG Size, F&& Fill) {
+  ULONG Result;
+  do {
+    Buffer.resize(Size);
+    Result = Fill(Buffer.data(), &Size);
+  } while (Result == ERROR_BUFFER_OVERFLOW || Result == ERROR_MORE_DATA);
+  return Result;
+}
+
 bool IsLinkLocal(in_addr Address) { return (ntohl(Address.s_addr) & 0xFFFF0000u) == 0xA9FE0000u; }
 
 bool IsEmptyResult(ULONG Result) { return Result == ERROR_NO_DATA || Result == ERROR_ADDRESS_NOT_ASSOCIATED; }
@@ -42,14 +53,10 @@ bool IsListedAdapter(const IP_ADAPTER_ADDRESSES& Adapter) {
 ULONG FromAdaptersAddresses(std::vector<TLocalAddress>& List) {
   constexpr ULONG Flags =
       GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
-  ULONG Size = 15360;
   std::vector<unsigned char> Buffer;
-  ULONG Result;
-  do {
-    Buffer.resize(Size);
-    Result =
-        GetAdaptersAddresses(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()), &Size);
-  } while (Result == ERROR_BUFFER_OVERFLOW);
+  const ULONG Result = CallWithGrowingBuffer(Buffer, 15360, [](unsigned char* Data, ULONG* Size) {
+    return GetAdaptersAddresses(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Data), Size);
+  });
   if (Result != ERROR_SUCCESS) return Result;
   for (auto* Adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()); Adapter; Adapter = Adapter->Next) {
     if (!IsListedAdapter(*Adapter)) continue;
@@ -60,13 +67,11 @@ ULONG FromAdaptersAddresses(std::vector<TLocalAddress>& List) {
 
 // The addresses of unidirectional (receive-only) adapters, which GetAdaptersInfo does not flag.
 std::vector<IPAddr> UnidirectionalAddresses() {
-  ULONG Size = sizeof(IP_UNIDIRECTIONAL_ADAPTER_ADDRESS);
   std::vector<unsigned char> Buffer;
-  ULONG Result;
-  do {
-    Buffer.resize(Size);
-    Result = GetUniDirectionalAdapterInfo(reinterpret_cast<IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*>(Buffer.data()), &Size);
-  } while (Result == ERROR_MORE_DATA || Result == ERROR_BUFFER_OVERFLOW);
+  const ULONG Result =
+      CallWithGrowingBuffer(Buffer, sizeof(IP_UNIDIRECTIONAL_ADAPTER_ADDRESS), [](unsigned char* Data, ULONG* Size) {
+        return GetUniDirectionalAdapterInfo(reinterpret_cast<IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*>(Data), Size);
+      });
   if (Result != ERROR_SUCCESS) return {};
   const auto* Info = reinterpret_cast<const IP_UNIDIRECTIONAL_ADAPTER_ADDRESS*>(Buffer.data());
   return std::vector<IPAddr>(Info->Address, Info->Address + Info->NumAdapters);
@@ -85,13 +90,10 @@ void AddAdapterInfo(const IP_ADAPTER_INFO& Adapter, const std::vector<IPAddr>& S
 }
 
 ULONG FromAdaptersInfo(std::vector<TLocalAddress>& List) {
-  ULONG Size = sizeof(IP_ADAPTER_INFO);
   std::vector<unsigned char> Buffer;
-  ULONG Result;
-  do {
-    Buffer.resize(Size);
-    Result = GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(Buffer.data()), &Size);
-  } while (Result == ERROR_BUFFER_OVERFLOW);
+  const ULONG Result = CallWithGrowingBuffer(Buffer, sizeof(IP_ADAPTER_INFO), [](unsigned char* Data, ULONG* Size) {
+    return GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(Data), Size);
+  });
   if (Result != ERROR_SUCCESS) return Result;
   const std::vector<IPAddr> Skipped = UnidirectionalAddresses();
   for (auto* Adapter = reinterpret_cast<IP_ADAPTER_INFO*>(Buffer.data()); Adapter; Adapter = Adapter->Next)
