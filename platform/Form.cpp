@@ -1,10 +1,11 @@
 #include "platform/Form.h"
 
 #include "platform/Application.h"
+#include "platform/Wide.h"
 
 TForm::TForm(const wchar_t* ClassName, const std::u16string& Caption, HICON Icon) {
   CreateHandle({.ClassName = ClassName,
-                .Caption = reinterpret_cast<const wchar_t*>(Caption.c_str()),
+                .Caption = Wide(Caption),
                 .MessageOnly = false,
                 .Style = WS_OVERLAPPEDWINDOW,
                 .ExStyle = WS_EX_TOOLWINDOW,
