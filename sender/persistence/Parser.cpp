@@ -169,23 +169,20 @@ std::int64_t TParser::TokenInt() const {
   return Value;
 }
 
-double TParser::TokenFloat() const {
+// The token as a floating-point number of type T; anything else is a syntax error.
+template <typename T>
+T TParser::TokenFloating() const {
   const std::string& S = FTokenString;
-  double Value = 0;
+  T Value = 0;
   const auto [End, Failure] = std::from_chars(S.data(), S.data() + S.size(), Value);
   if (Failure != std::errc() || End != S.data() + S.size())
     Error(u"'" + AsciiToUnicode(S) + u"' is not a valid floating point value");
   return Value;
 }
 
-float TParser::TokenSingle() const {
-  const std::string& S = FTokenString;
-  float Value = 0;
-  const auto [End, Failure] = std::from_chars(S.data(), S.data() + S.size(), Value);
-  if (Failure != std::errc() || End != S.data() + S.size())
-    Error(u"'" + AsciiToUnicode(S) + u"' is not a valid floating point value");
-  return Value;
-}
+double TParser::TokenFloat() const { return TokenFloating<double>(); }
+
+float TParser::TokenSingle() const { return TokenFloating<float>(); }
 
 std::int64_t TParser::TokenCurrency() const {
   const double Value = std::nearbyint(TokenFloat());

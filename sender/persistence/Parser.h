@@ -51,6 +51,8 @@ public:
   [[noreturn]] void Error(std::u16string_view Message) const;
 
 private:
+  template <typename T>
+  T TokenFloating() const;
   static constexpr std::size_t WindowSize = 4096;
 
   int Current() const { return FPos < FEnd ? FBuffer[FPos] : -1; }

@@ -17,6 +17,16 @@ WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listener.py")
 
 
+def until(condition, timeout):
+    """Polls condition until it holds (True) or the time is up (False)."""
+    deadline = time.time() + timeout
+    while not condition():
+        if time.time() >= deadline:
+            return False
+        time.sleep(0.2)
+    return True
+
+
 class Lan:
     def __init__(self, name, hosts, build):
         self.name, self.hosts, self.build = name, hosts, build
@@ -65,13 +75,15 @@ class Lan:
         return [tuple(line.split("\t", 1)) for line in self.run(host, "wininspect", "boxes")[1].splitlines() if line]
 
     def wait_boxes(self, host, count, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = self.boxes(host)
-            if len(found) >= count:
-                return found
-            time.sleep(0.2)
-        return self.boxes(host)
+        """The message boxes on a PC, once there are count of them or the time is up."""
+        found = []
+
+        def enough():
+            found[:] = self.boxes(host)
+            return len(found) >= count
+
+        until(enough, timeout)
+        return found
 
     def close_boxes(self, host):
         self.run(host, "wininspect", "close-boxes")
@@ -79,25 +91,18 @@ class Lan:
     def window_exists(self, host, cls):
         return self.run(host, "wininspect", "exists", cls)[0] == 0
 
+    def window_visible(self, host, cls):
+        return self.run(host, "wininspect", "visible", cls)[0] == 0
+
     def tray_shows_icons(self, host):
         """Wine draws a PC's notification area as a window that is visible while it holds icons."""
-        return self.run(host, "wininspect", "visible", "__winex11_standalone_tray")[0] == 0
+        return self.window_visible(host, "__winex11_standalone_tray")
 
     def wait_visible(self, host, cls, timeout=10):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.run(host, "wininspect", "visible", cls)[0] == 0:
-                return True
-            time.sleep(0.2)
-        return False
+        return until(lambda: self.window_visible(host, cls), timeout)
 
     def wait_window(self, host, cls, timeout=60):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.window_exists(host, cls):
-                return True
-            time.sleep(0.2)
-        return False
+        return until(lambda: self.window_exists(host, cls), timeout)
 
     def post(self, host, cls, msg, wparam=0, lparam=0):
         return self.run(host, "wininspect", "post", cls, str(msg), str(wparam), str(lparam))[0]

@@ -3,12 +3,18 @@
 # lanpeer.py as host 1. Host 2 also gets an adapter that is down and a link-local address.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-. "$root/tests/udp/lan.sh"
+vlan="$root/tools/vlan"
 exe=$1
 name="ul$(( RANDOM % 100000 ))"
 ready=$(mktemp -u)
 
-lan_up "$name" 2
+cleanup() {
+  local job
+  for job in $(jobs -p); do kill "$job" 2>/dev/null || true; done
+  "$vlan" down "$name"
+}
+trap cleanup EXIT
+"$vlan" up "$name" 2
 ip -n "$name-h2" link add cvdown type veth peer name cvdownp
 ip -n "$name-h2" addr add 10.77.0.2/24 dev cvdown
 ip -n "$name-h2" addr add 169.254.7.7/16 dev eth0
@@ -18,4 +24,4 @@ ip -n "$name-h2" addr add 169.254.7.7/16 dev eth0
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
 rm -f "$ready"
 
-CV_PEER=198.18.0.1:19200 lan_wine "$name" 2 "$exe"
+CV_PEER=198.18.0.1:19200 "$vlan" exec "$name" 2 "$root/tools/wine-run" "$exe"
