@@ -68,6 +68,42 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
+void TApplication::Finish() {
+  ReleaseForms();
+  while (!FForms.empty()) FForms.pop_back();
+  RunOnEnd();
+}
+
+void TApplication::EndSession() {
+  Terminate();
+  ReleaseForms();
+  RunOnEnd();
+}
+
+void TApplication::ReleaseForms() {
+  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->ReleaseComponents();
+}
+
+void TApplication::RunOnEnd() {
+  const std::function<void()> End = std::exchange(OnEnd, nullptr);
+  if (End) RunReported(End);
+}
+
+int RunProgram(const std::function<void()>& CreateForms, std::function<void()> AtEnd) {
+  TApplication App;
+  App.OnEnd = std::move(AtEnd);
+  int Result = 0;
+  try {
+    CreateForms();
+    App.Run();
+  } catch (const std::exception& E) {
+    App.ShowException(E);
+    Result = 1;
+  }
+  App.Finish();
+  return Result;
+}
+
 void TApplication::ShowException(const std::exception& E) {
   const std::u16string Text = ExceptionBoxText(E);
   MessageBoxW(nullptr, Wide(Text), Wide(FTitle), MB_OK | MB_ICONERROR);

@@ -2,7 +2,13 @@
 // The application object: the message loop, Terminate, and the default error report that
 // shows an exception which left an event handler in a message box.
 #include <exception>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Form.h"
 
 class TApplication {
 public:
@@ -23,9 +29,32 @@ public:
   // The default error report: error icon, OK button, Title as caption.
   void ShowException(const std::exception& E);
 
+  // Creates a form that the application owns until the program ends.
+  template <typename TFormClass, typename... TArgs>
+  TFormClass& CreateForm(TArgs&&... Args) {
+    FForms.reserve(FForms.size() + 1);
+    auto Form = std::make_unique<TFormClass>(std::forward<TArgs>(Args)...);
+    TFormClass& Result = *Form;
+    FForms.push_back(std::move(Form));
+    return Result;
+  }
+
+  // Runs once at the program's end, after every form has released its components.
+  std::function<void()> OnEnd;
+
+  // The program's end after the loop: the forms go, the last created first, then OnEnd.
+  void Finish();
+  // Windows ends the session, and the process with it, once this returns: the forms release
+  // their components, the last created first, and OnEnd runs now.
+  void EndSession();
+
 private:
+  void ReleaseForms();
+  void RunOnEnd();
+
   std::u16string FTitle;
   bool FTerminated = false;
+  std::vector<std::unique_ptr<TForm>> FForms;
 };
 
 // The one application object while it exists.
@@ -38,17 +67,7 @@ std::u16string ExceptionBoxText(const std::exception& E);
 // Title from an executable's path.
 std::u16string ApplicationTitle(const std::u16string& ExePath);
 
-// A program's whole run: the main form is created, the loop runs, the form is destroyed.
-// A main form that cannot be created is reported before the program ends.
-template <typename TMainFormClass>
-int RunProgram() {
-  TApplication App;
-  try {
-    TMainFormClass MainForm;
-    App.Run();
-  } catch (const std::exception& E) {
-    App.ShowException(E);
-    return 1;
-  }
-  return 0;
-}
+// A program's whole run: CreateForms makes the forms (CreateForm), the loop runs, then the
+// program ends (Finish) with AtEnd as OnEnd. A form that cannot be created is reported, and
+// the program ends at once.
+int RunProgram(const std::function<void()>& CreateForms, std::function<void()> AtEnd = nullptr);

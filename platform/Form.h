@@ -1,25 +1,37 @@
 #pragma once
-// A program's main form: a hidden top-level window that is never shown. It owns the tray
-// icon (only top-level windows hear that the taskbar was re-created) and ends the program
-// when it is closed (also by taskkill) or when Windows ends the session.
+// A form of the application: a window that owns its components. Components are freed the last
+// created first, after FormDestroy, when the form is released (at the program's end, also when
+// Windows ends the session) or destroyed.
 #include <memory>
-#include <string>
+#include <vector>
 
-#include "platform/TrayIcon.h"
 #include "platform/Window.h"
 
 class TForm : public TWindow {
-protected:
-  TForm(const wchar_t* ClassName, const std::u16string& Caption, HICON Icon);
+public:
   ~TForm() override;
 
-  LRESULT WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+  // FormDestroy, then the components, the last created first. Runs once; the window stays.
+  void ReleaseComponents();
+  // True once the components are gone: pointers to them must not be used any more.
+  bool Released() const { return FReleased; }
 
-  // A menu command of the tray menu (or one sent to the window).
-  virtual void Command(UINT Id) = 0;
-  // Frees what the form made, FormDestroy first, then its components, the last created first.
-  // Also called when Windows ends the session: the process ends right after that message.
-  virtual void ReleaseComponents() = 0;
+protected:
+  explicit TForm(const TCreateParams& Params);
 
-  std::unique_ptr<TTrayIcon> FTrayIcon;
+  // Hands Component to the form, which frees it in ReleaseComponents.
+  template <typename T>
+  T& Own(std::unique_ptr<T> Component) {
+    FComponents.reserve(FComponents.size() + 1);
+    T& Result = *Component;
+    FComponents.emplace_back(Component.release(), [](void* P) { delete static_cast<T*>(P); });
+    return Result;
+  }
+
+  // What the form frees before its components.
+  virtual void FormDestroy() {}
+
+private:
+  std::vector<std::unique_ptr<void, void (*)(void*)>> FComponents;
+  bool FReleased = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/MulticastListener.h"
 
-#include "platform/SystemError.h"
+#include "platform/DebugTrail.h"
+#include "platform/SocketErrorText.h"
 
 namespace {
 
@@ -15,13 +16,13 @@ TUdpSocket OpenSocket(in_addr Address, unsigned short Port, in_addr Group) {
   return Socket;
 }
 
-// Waits for Thread to end while running the messages other threads send to this one,
-// so a thread that waits in SendMessage for us can finish.
-void WaitServingSentMessages(HANDLE Thread) {
+// Waits for Finished while running the messages other threads send to this one, so a thread
+// that waits in SendMessage for us can finish.
+void WaitServingSentMessages(HANDLE Finished) {
   for (;;) {
     MSG Msg;
     PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    if (MsgWaitForMultipleObjects(1, &Thread, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) return;
+    if (MsgWaitForMultipleObjects(1, &Finished, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) return;
   }
 }
 
@@ -32,22 +33,17 @@ TMulticastListener::TMulticastListener(TParams Params)
       FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams.Port, FParams.Group), Address});
-  FThread.Reset(CreateThread(nullptr, 0, &TMulticastListener::ThreadProc, this, 0, nullptr));
-  if (!FThread.Valid()) RaiseLastOSError();
+  FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
 TMulticastListener::~TMulticastListener() {
   FStopping = true;
-  WaitServingSentMessages(FThread.Get());
+  WaitServingSentMessages(FThread->Finished());
+  FThread.reset();
   for (TBinding& Binding : FBindings) {
     Binding.Socket.LeaveGroup(FParams.Group, Binding.Interface);
     Binding.Socket.Close();
   }
-}
-
-DWORD WINAPI TMulticastListener::ThreadProc(void* Self) {
-  static_cast<TMulticastListener*>(Self)->Listen();
-  return 0;
 }
 
 void TMulticastListener::Listen() {
@@ -56,7 +52,10 @@ void TMulticastListener::Listen() {
     FD_ZERO(&Readable);
     for (const TBinding& Binding : FBindings) FD_SET(Binding.Socket.Get(), &Readable);
     timeval Timeout = {ReadyWaitSeconds, 0};
-    if (select(0, &Readable, nullptr, nullptr, &Timeout) == SOCKET_ERROR) return;
+    if (select(0, &Readable, nullptr, nullptr, &Timeout) == SOCKET_ERROR) {
+      DebugTrail(u"TMulticastListener: select: " + SocketErrorText(WSAGetLastError()));
+      return;
+    }
     for (TBinding& Binding : FBindings)
       if (!FStopping && FD_ISSET(Binding.Socket.Get(), &Readable)) ReceiveOne(Binding.Socket);
   }
@@ -66,6 +65,8 @@ void TMulticastListener::ReceiveOne(TUdpSocket& Socket) {
   TBytes Data;
   if (Socket.ReceiveFrom(Data, FParams.BufferSize))
     SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&Data));
+  else if (WSAGetLastError() != WSAEMSGSIZE)  // a datagram too long is dropped on purpose
+    DebugTrail(u"TMulticastListener: recvfrom: " + SocketErrorText(WSAGetLastError()));
 }
 
 bool TMulticastListener::HandleMessage(UINT Msg, LPARAM LParam) {

@@ -10,8 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Handle.h"
+#include <memory>
+
 #include "platform/Socket.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "support/Bytes.h"
 
@@ -40,7 +42,6 @@ private:
     in_addr Interface;
   };
 
-  static DWORD WINAPI ThreadProc(void* Self);
   void Listen();
   void ReceiveOne(TUdpSocket& Socket);
   bool HandleMessage(UINT Msg, LPARAM LParam);
@@ -49,5 +50,5 @@ private:
   std::vector<TBinding> FBindings;
   std::atomic<bool> FStopping{false};
   TUtilWindow FWindow;
-  TUniqueHandle FThread;
+  std::unique_ptr<TThread> FThread;
 };

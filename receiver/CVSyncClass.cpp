@@ -1,13 +1,10 @@
 #include "receiver/CVSyncClass.h"
 
 #include "platform/Ansi.h"
-#include "receiver/MainUnit_Receiver.h"
 
-void TCVSyncClass::Update(const std::u16string& ALine) {
-  TCVSyncClass Sync(ALine);
+void TCVSyncClass::Update(TMailSlotWriter& Messenger, const std::u16string& ALine) {
+  TCVSyncClass Sync(Messenger, ALine);
   Sync.Synchronize();
 }
 
-void TCVSyncClass::DoSynchronize() {
-  if (MainForm && MainForm->Messenger()) MainForm->Messenger()->WriteString(UnicodeToAnsi(FCmd));
-}
+void TCVSyncClass::DoSynchronize() { FMessenger.WriteString(UnicodeToAnsi(FCmd)); }

@@ -1,18 +1,21 @@
 #pragma once
-// Hands a received text to the main thread, which writes it into Cantivo's mailslot.
+// Hands a received text to the main thread's step, which writes it into Cantivo's mailslot.
 #include <string>
+
+#include "transport/MailSlotWriter.h"
 
 class TCVSyncClass {
 public:
-  explicit TCVSyncClass(std::u16string ALine) : FCmd(std::move(ALine)) {}
+  TCVSyncClass(TMailSlotWriter& Messenger, std::u16string ALine) : FMessenger(Messenger), FCmd(std::move(ALine)) {}
 
-  // Returns once ALine has been written (or dropped, when shutdown has begun).
-  static void Update(const std::u16string& ALine);
+  // On the main thread: returns once ALine has been written into Messenger's mailslot.
+  static void Update(TMailSlotWriter& Messenger, const std::u16string& ALine);
 
 private:
   // Called on the main thread, the step runs at once.
   void Synchronize() { DoSynchronize(); }
   void DoSynchronize();
 
+  TMailSlotWriter& FMessenger;
   std::u16string FCmd;
 };

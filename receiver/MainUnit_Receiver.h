@@ -4,35 +4,25 @@
 #include <memory>
 #include <string>
 
-#include "platform/Form.h"
-#include "platform/Menu.h"
+#include "platform/TrayForm.h"
 #include "transport/CVUDPReceiver.h"
 #include "transport/MailSlotWriter.h"
 
-class TMainForm : public TForm {
+class TMainForm : public TTrayForm {
 public:
   TMainForm();
-  ~TMainForm() override;
 
   static constexpr const wchar_t* ClassName = L"TMainForm.echopoint";
 
-  // The writer into Cantivo's mailslot; null once shutdown has begun.
-  TMailSlotWriter* Messenger() const { return FMessenger.get(); }
-
 protected:
   void Command(UINT Id) override;
-  void ReleaseComponents() override;
+  void FormDestroy() override;
 
 private:
   void FormCreate();
-  void FormDestroy();
   void btnCloseClick();
   void ReceiverReceiveXML(TCVUDPReceiver& Sender, std::u16string XML);
 
-  TMenu FMenu;
-  std::unique_ptr<TMailSlotWriter> FMessenger;
-  std::unique_ptr<TCVUDPReceiver> FReceiver;
+  std::unique_ptr<TMailSlotWriter> FMessenger;  // null once shutdown has begun
+  TCVUDPReceiver* FReceiver = nullptr;
 };
-
-// The program's one main window while it exists.
-extern TMainForm* MainForm;

@@ -2,47 +2,29 @@
 
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
-#include "platform/Icons.h"
 #include "resources/SenderResources.h"
 
-namespace {
-
-// {7A7A269C-5094-40B6-AB22-40AA50B903C1}
-constexpr GUID TrayGuid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}};
-
-}  // namespace
-
 TMainForm::TMainForm(std::function<void()> ShowSettings)
-    : TForm(ClassName, u"Remote Sender", LoadLargeIcon(IDI_MAINICON)),
-      FMenu(IDM_TRAY),
+    : TTrayForm({.ClassName = ClassName,
+                 .Caption = u"Remote Sender",
+                 .IconId = IDI_MAINICON,
+                 .Hint = u"Cantivo Remote Sender",
+                 // {7A7A269C-5094-40B6-AB22-40AA50B903C1}
+                 .Guid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}},
+                 .MenuId = IDM_TRAY}),
       FShowSettings(std::move(ShowSettings)) {
-  FTrayIcon = std::make_unique<TTrayIcon>(TTrayIcon::TParams{
-      .Owner = Handle(),
-      .Icon = LoadSmallIcon(IDI_MAINICON),
-      .Hint = u"Cantivo Remote Sender",
-      .Guid = TrayGuid,
-      .PopupMenu = FMenu.Popup(),
-  });
   FTrayIcon->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
   RunReported([this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() { ReleaseComponents(); }
-
 void TMainForm::FormCreate() {
-  FSender = std::make_unique<TCVUDPSender>();
+  FSender = &Own(std::make_unique<TCVUDPSender>());
   FReader = std::make_unique<TMailSlotReader>(u"Cantivo\\RemoteSender", false);
   FReader->SetOnMessage(
       [this](TMailSlotReader& Sender, std::u16string Text) { ReaderMessage(Sender, std::move(Text)); });
 }
 
 void TMainForm::FormDestroy() { FReader.reset(); }
-
-void TMainForm::ReleaseComponents() {
-  FormDestroy();
-  FSender.reset();
-  FTrayIcon.reset();
-}
 
 void TMainForm::Command(UINT Id) {
   if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();

@@ -5,33 +5,29 @@
 #include <memory>
 #include <string>
 
-#include "platform/Form.h"
-#include "platform/Menu.h"
+#include "platform/TrayForm.h"
 #include "transport/CVUDPSender.h"
 #include "transport/MailSlotReader.h"
 
-class TMainForm : public TForm {
+class TMainForm : public TTrayForm {
 public:
   // ShowSettings: the settings dialog's entry point, shown from the menu and on a double-click.
   explicit TMainForm(std::function<void()> ShowSettings = nullptr);
-  ~TMainForm() override;
 
   static constexpr const wchar_t* ClassName = L"TMainForm.echocaster";
 
 protected:
   void Command(UINT Id) override;
-  void ReleaseComponents() override;
+  void FormDestroy() override;
 
 private:
   void FormCreate();
-  void FormDestroy();
   void Einstellungen1Click();
   void CoolTrayIcon1DblClick();
   void Beenden1Click();
   void ReaderMessage(TMailSlotReader& Sender, std::u16string Text);
 
-  TMenu FMenu;
   std::function<void()> FShowSettings;
   std::unique_ptr<TMailSlotReader> FReader;
-  std::unique_ptr<TCVUDPSender> FSender;
+  TCVUDPSender* FSender = nullptr;
 };

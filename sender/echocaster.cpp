@@ -4,4 +4,6 @@
 #include "platform/Application.h"
 #include "sender/MainUnit_Sender.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return RunProgram<TMainForm>(); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  return RunProgram([] { Application->CreateForm<TMainForm>(); });
+}

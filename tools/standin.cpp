@@ -28,14 +28,13 @@
 
 #include "platform/Ansi.h"
 #include "platform/Handle.h"
-#include "platform/MailSlotPath.h"
+#include "platform/MailSlot.h"
 #include "platform/SystemError.h"
 #include "platform/Wide.h"
 #include "support/Utf8.h"
 
 namespace {
 
-constexpr DWORD MaxMessageSize = 65535;
 
 struct TWriteOptions {
   bool Hex = false;
@@ -106,34 +105,30 @@ std::optional<std::string> MessageBytes(const std::string& Line, const TWriteOpt
   return UnicodeToAnsi(*Text);
 }
 
-bool WriteMessage(const std::u16string& Path, const std::string& Bytes) {
-  const TUniqueHandle MailSlot(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD Written = 0;
-  if (MailSlot.Valid() && WriteFile(MailSlot.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr))
-    return true;
+bool WriteMessage(const std::u16string& Name, const std::string& Bytes) {
+  if (WriteMailSlotMessage(OpenMailSlotForWriting(Name), Bytes.data(), static_cast<DWORD>(Bytes.size()))) return true;
   std::cerr << ErrorLine(GetLastError()) << std::endl;
   return false;
 }
 
-bool WriteLine(const std::u16string& Path, const std::string& Line, const TWriteOptions& Options) {
+bool WriteLine(const std::u16string& Name, const std::string& Line, const TWriteOptions& Options) {
   const std::optional<std::string> Bytes = MessageBytes(Line, Options);
   if (!Bytes) {
     std::cerr << "standin: not " << (Options.Hex ? "hex" : "UTF-8") << ": " << Line << std::endl;
     return false;
   }
   bool Ok = true;
-  for (int I = 0; I < Options.Times; ++I) Ok = WriteMessage(Path, *Bytes) && Ok;
+  for (int I = 0; I < Options.Times; ++I) Ok = WriteMessage(Name, *Bytes) && Ok;
   return Ok;
 }
 
-int Write(const std::u16string& Path, const TWriteOptions& Options) {
-  if (Options.Text) return WriteLine(Path, *Options.Text, Options) ? 0 : 1;
+int Write(const std::u16string& Name, const TWriteOptions& Options) {
+  if (Options.Text) return WriteLine(Name, *Options.Text, Options) ? 0 : 1;
   bool Ok = true;
   std::string Line;
   while (std::getline(std::cin, Line)) {
     if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-    Ok = WriteLine(Path, Line, Options) && Ok;
+    Ok = WriteLine(Name, Line, Options) && Ok;
   }
   return Ok ? 0 : 1;
 }
@@ -149,18 +144,17 @@ void EndWithStandardInput() {
 }
 
 int Listen(const std::u16string& Name) {
-  const TUniqueHandle MailSlot(
-      CreateMailslotW(Wide(MailSlotPath(Name)), MaxMessageSize, MAILSLOT_WAIT_FOREVER, nullptr));
+  const TUniqueHandle MailSlot = CreateMailSlot(Name);
   if (!MailSlot.Valid()) {
     std::cerr << ErrorLine(GetLastError()) << std::endl;
     return 1;
   }
   PrintLine("listening " + Utf8Encode(Name));
   EndWithStandardInput();
-  std::vector<char> Buffer(MaxMessageSize);
+  std::vector<char> Buffer(MaxMailSlotMessageSize);
   for (;;) {
     DWORD Count = 0;
-    if (!ReadFile(MailSlot.Get(), Buffer.data(), MaxMessageSize, &Count, nullptr)) {
+    if (!ReadFile(MailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) {
       PrintLine(ErrorLine(GetLastError()));
       continue;
     }
@@ -214,5 +208,5 @@ int wmain(int Argc, wchar_t** Argv) {
   if (Args[0] != "write") return Usage();
   const std::optional<TWriteOptions> Options = ParseWriteOptions({Args.begin() + 2, Args.end()});
   if (!Options) return Usage();
-  return Write(MailSlotPath(Name), *Options);
+  return Write(Name, *Options);
 }

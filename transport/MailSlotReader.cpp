@@ -5,21 +5,20 @@
 #include <atomic>
 #include <new>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/Ansi.h"
+#include "platform/DebugTrail.h"
 #include "platform/Handle.h"
-#include "platform/MailSlotPath.h"
+#include "platform/MailSlot.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "transport/MailSlotMessages.h"
 
 namespace {
 
 constexpr UINT CM_MAILSLOTMESSAGE = WM_USER + 1;  // carries nothing: the queue may hold entries
-constexpr DWORD MaxMessageSize = 65535;
 
 // Holds the queue's lock for a scope.
 class TQueueLock {
@@ -33,24 +32,18 @@ private:
   TMailSlotMessages& FMessages;
 };
 
-// A mailslot that cannot be created is told to an attached debugger only: the reader stays inert.
-HANDLE CreateOwnedMailSlot(const std::u16string& Path) {
-  const HANDLE MailSlot = CreateMailslotW(Wide(Path), MaxMessageSize, MAILSLOT_WAIT_FOREVER, nullptr);
-  if (MailSlot == INVALID_HANDLE_VALUE && IsDebuggerPresent()) {
-    const DWORD Error = GetLastError();
-    OutputDebugStringW(Wide(u"TMailSlotReader.Create: " + SysErrorMessage(Error)));
-  }
+// A mailslot that cannot be created leaves a debug trail only: the reader stays inert.
+TUniqueHandle CreateOwnedMailSlot(const std::u16string& Name) {
+  TUniqueHandle MailSlot = CreateMailSlot(Name);
+  if (!MailSlot.Valid()) DebugTrail(u"TMailSlotReader.Create: " + SysErrorMessage(GetLastError()));
   return MailSlot;
 }
 
 // Ends a read that waits without a time-out. Neither closing the handle nor cancelling the
 // synchronous read ends it under Wine, and overlapped reads block there; a message always does.
-void WakeReadingThread(const std::u16string& Path) {
-  const TUniqueHandle MailSlot(CreateFileW(Wide(Path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+void WakeReadingThread(const std::u16string& Name) {
   const char Wake = 0;
-  DWORD Written = 0;
-  if (MailSlot.Valid()) WriteFile(MailSlot.Get(), &Wake, 1, &Written, nullptr);
+  WriteMailSlotMessage(OpenMailSlotForWriting(Name), &Wake, 1);
 }
 
 }  // namespace
@@ -70,43 +63,43 @@ struct TMailSlotReader::TImpl {
   bool HandleMessage(UINT Msg, LRESULT& Result);
 
   TMailSlotReader& FOwner;
-  const std::u16string FPath;
+  const std::u16string FName;
   std::string FLastMessage;  // reading thread only
   TMailSlotMessages FMessages;
   TUtilWindow FWindow;
   TMailSlotMessageEvent FOnMessage;  // owning thread only
   TUniqueHandle FMailSlot;
   std::atomic<bool> FTerminated{false};
-  std::thread FThread;
+  std::unique_ptr<TThread> FThread;
 };
 
 TMailSlotReader::TImpl::TImpl(TMailSlotReader& Owner, const std::u16string& Name)
     : FOwner(Owner),
-      FPath(MailSlotPath(Name)),
+      FName(Name),
       FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT& Result) { return HandleMessage(Msg, Result); }),
-      FMailSlot(CreateOwnedMailSlot(FPath)) {}
+      FMailSlot(CreateOwnedMailSlot(FName)) {}
 
 // Stops the thread before the mailslot, the window and the queue go (members, in reverse order).
 TMailSlotReader::TImpl::~TImpl() {
   Terminate();
-  if (FThread.joinable()) FThread.join();
+  FThread.reset();
 }
 
 void TMailSlotReader::TImpl::Start() {
-  if (!FThread.joinable()) FThread = std::thread([this] { Execute(); });
+  if (!FThread) FThread = std::make_unique<TThread>([this] { Execute(); });
 }
 
 void TMailSlotReader::TImpl::Terminate() {
   FTerminated = true;
-  if (FThread.joinable() && FMailSlot.Valid()) WakeReadingThread(FPath);
+  if (FThread && FMailSlot.Valid()) WakeReadingThread(FName);
 }
 
 void TMailSlotReader::TImpl::Execute() {
   if (!FMailSlot.Valid()) return;
-  std::vector<char> Buffer(MaxMessageSize);
+  std::vector<char> Buffer(MaxMailSlotMessageSize);
   do {
     DWORD Count = 0;
-    if (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMessageSize, &Count, nullptr) && !FTerminated) {
+    if (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr) && !FTerminated) {
       try {
         FLastMessage.assign(Buffer.data(), Count);
         QueueMessage();

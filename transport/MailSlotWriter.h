@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Handle.h"
 #include "support/Stream.h"
 
 class TMailSlotWriter : public TStream {
 public:
   // Name: the short name under "\\.\mailslot\". Opens nothing.
   explicit TMailSlotWriter(const std::u16string& Name);
-  ~TMailSlotWriter() override;
 
   // One message of Count bytes; returns the bytes written, or 0.
   std::int32_t Write(const void* Buffer, std::int32_t Count) override;
@@ -22,10 +22,8 @@ public:
   void WriteString(const std::string& AString);
 
 private:
-  bool OpenMailSlot();
-  void CloseMailSlot();
   std::int32_t TryWrite(const void* Buffer, std::int32_t Count);
 
-  void* FHandle;  // INVALID_HANDLE_VALUE while none is open
+  TUniqueHandle FHandle;  // none while no mailslot is open
   std::u16string FMailSlotName;
 };

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/Handle.h"
-#include "platform/MailSlotPath.h"
-#include "platform/Wide.h"
+#include "platform/MailSlot.h"
 #include "support/Utf8.h"
 #include "tests/support/MessagePump.h"
 
@@ -21,16 +20,11 @@ inline std::u16string UniqueName() {
 
 // One message written with the system calls alone; false when the open or the write fails.
 inline bool WriteRaw(const std::u16string& Name, const std::string& Bytes) {
-  const TUniqueHandle MailSlot(CreateFileW(Wide(MailSlotPath(Name)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD Written = 0;
-  return MailSlot.Valid() &&
-         WriteFile(MailSlot.Get(), Bytes.data(), static_cast<DWORD>(Bytes.size()), &Written, nullptr) &&
-         Written == Bytes.size();
+  return WriteMailSlotMessage(OpenMailSlotForWriting(Name), Bytes.data(), static_cast<DWORD>(Bytes.size()));
 }
 
 inline TUniqueHandle CreateRawMailSlot(const std::u16string& Name, DWORD ReadTimeout = 5000) {
-  return TUniqueHandle(CreateMailslotW(Wide(MailSlotPath(Name)), 65535, ReadTimeout, nullptr));
+  return CreateMailSlot(Name, ReadTimeout);
 }
 
 // Takes Count notifications from the thread's queue without dispatching them, so that the

@@ -18,9 +18,9 @@ TPending PendingOf(const TUniqueHandle& MailSlot) {
 }
 
 std::string ReadMessage(const TUniqueHandle& MailSlot) {
-  std::string Buffer(65535, '\0');
+  std::string Buffer(MaxMailSlotMessageSize, '\0');
   DWORD Count = 0;
-  if (!ReadFile(MailSlot.Get(), Buffer.data(), 65535, &Count, nullptr)) return "<read failed>";
+  if (!ReadFile(MailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) return "<read failed>";
   Buffer.resize(Count);
   return Buffer;
 }

@@ -1,0 +1,40 @@
+#include "platform/TrayForm.h"
+
+#include "platform/Application.h"
+#include "platform/Icons.h"
+#include "platform/Wide.h"
+
+TTrayForm::TTrayForm(const TTrayFormParams& Params)
+    : TForm({.ClassName = Params.ClassName,
+             .Caption = Wide(Params.Caption),
+             .MessageOnly = false,
+             .Style = WS_OVERLAPPEDWINDOW,
+             .ExStyle = WS_EX_TOOLWINDOW,
+             .Icon = LoadLargeIcon(Params.IconId)}),
+      FPopupMenu(&Own(std::make_unique<TMenu>(Params.MenuId))),
+      FTrayIcon(&Own(std::make_unique<TTrayIcon>(TTrayIcon::TParams{
+          .Owner = Handle(),
+          .Icon = LoadSmallIcon(Params.IconId),
+          .Hint = Params.Hint,
+          .Guid = Params.Guid,
+          .PopupMenu = FPopupMenu->Popup(),
+      }))) {}
+
+LRESULT TTrayForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (!Released() && FTrayIcon->HandleMessage(Msg, WParam, LParam)) return 0;
+  switch (Msg) {
+    case WM_COMMAND:
+      if (HIWORD(WParam) == 0) Command(LOWORD(WParam));
+      return 0;
+    case WM_CLOSE:
+      Application->Terminate();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (WParam) Application->EndSession();
+      return 0;
+    default:
+      return TForm::WndProc(Msg, WParam, LParam);
+  }
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Form.h"
+
+namespace {
+
+std::vector<std::string> Trail;
+
+struct TPart {
+  explicit TPart(std::string Name) : Name(std::move(Name)) {}
+  ~TPart() { Trail.push_back("free " + Name); }
+  std::string Name;
+};
+
+class TTestForm : public TForm {
+public:
+  explicit TTestForm(std::string Name) : TForm({.ClassName = L"TTestForm"}), FName(std::move(Name)) {
+    Own(std::make_unique<TPart>(FName + ".first"));
+    Own(std::make_unique<TPart>(FName + ".second"));
+  }
+
+protected:
+  void FormDestroy() override { Trail.push_back("FormDestroy " + FName); }
+
+private:
+  std::string FName;
+};
+
+class Forms : public testing::Test {
+protected:
+  void SetUp() override { Trail.clear(); }
+};
+
+TEST_F(Forms, ReleaseRunsFormDestroyThenFreesComponentsLastCreatedFirstOnce) {
+  TTestForm Form("a");
+  Form.ReleaseComponents();
+  Form.ReleaseComponents();
+  EXPECT_TRUE(Form.Released());
+  EXPECT_EQ(Trail, (std::vector<std::string>{"FormDestroy a", "free a.second", "free a.first"}));
+}
+
+TEST_F(Forms, ProgramEndFreesTheLastFormFirstThenRunsOnEnd) {
+  {
+    TApplication App;
+    App.CreateForm<TTestForm>("main");
+    App.CreateForm<TTestForm>("dialog");
+    App.OnEnd = [] { Trail.push_back("end"); };
+    App.Finish();
+  }
+  EXPECT_EQ(Trail, (std::vector<std::string>{"FormDestroy dialog", "free dialog.second", "free dialog.first",
+                                             "FormDestroy main", "free main.second", "free main.first", "end"}));
+}
+
+TEST_F(Forms, SessionEndReleasesEverythingAndRunsOnEndOnceBeforeTheLoopEnds) {
+  TApplication App;
+  App.CreateForm<TTestForm>("main");
+  App.OnEnd = [] { Trail.push_back("end"); };
+  App.EndSession();
+  EXPECT_TRUE(App.Terminated());
+  EXPECT_EQ(Trail, (std::vector<std::string>{"FormDestroy main", "free main.second", "free main.first", "end"}));
+  App.Finish();
+  EXPECT_EQ(Trail.size(), 4u) << "the program's end ran twice";
+}
+
+}  // namespace
