@@ -2,7 +2,7 @@
 // Hands a received text to the main thread's step, which writes it into Cantivo's mailslot.
 #include <string>
 
-#include "transport/MailSlotWriter.h"
+#include "transport/win/MailSlotWriter.h"
 
 class TCVSyncClass {
 public:

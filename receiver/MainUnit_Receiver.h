@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/TrayForm.h"
-#include "transport/CVUDPReceiver.h"
-#include "transport/MailSlotWriter.h"
+#include "transport/win/CVUDPReceiver.h"
+#include "transport/win/MailSlotWriter.h"
 
 class TMainForm : public TTrayForm {
 public:

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/TrayForm.h"
-#include "transport/CVUDPSender.h"
-#include "transport/MailSlotReader.h"
+#include "transport/win/CVUDPSender.h"
+#include "transport/win/MailSlotReader.h"
 
 class TMainForm : public TTrayForm {
 public:

@@ -7,7 +7,7 @@
 #include "platform/SystemError.h"
 #include "tests/mailslot/ChildProcess.h"
 #include "tests/mailslot/MailSlotTestSupport.h"
-#include "transport/MailSlotReader.h"
+#include "transport/win/MailSlotReader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/Wine.h"
 #include "tests/mailslot/MailSlotTestSupport.h"
-#include "transport/MailSlotReader.h"
+#include "transport/win/MailSlotReader.h"
 
 namespace {
 

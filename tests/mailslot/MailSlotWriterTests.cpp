@@ -2,7 +2,7 @@
 
 #include "platform/Wine.h"
 #include "tests/mailslot/MailSlotTestSupport.h"
-#include "transport/MailSlotWriter.h"
+#include "transport/win/MailSlotWriter.h"
 
 namespace {
 

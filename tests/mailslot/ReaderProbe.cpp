@@ -1,5 +1,5 @@
 // Creates and destroys a reader on the short name given as argument: a debugger watches.
-#include "transport/MailSlotReader.h"
+#include "transport/win/MailSlotReader.h"
 
 #include "platform/Wide.h"
 

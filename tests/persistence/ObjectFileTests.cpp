@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Ansi.h"
-#include "sender/persistence/ObjectFile.h"
+#include "sender/persistence/win/ObjectFile.h"
 #include "tests/persistence/TempFolder.h"
 #include "tests/persistence/TestObjects.h"
 

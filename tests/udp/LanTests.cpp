@@ -12,7 +12,7 @@
 #include "support/Utf8.h"
 #include "tests/udp/LanPeer.h"
 #include "tests/udp/ReceiverProbe.h"
-#include "transport/CVUDPSender.h"
+#include "transport/win/CVUDPSender.h"
 #include "transport/Datagram.h"
 
 namespace {

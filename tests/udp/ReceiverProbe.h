@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/MessagePump.h"
-#include "transport/CVUDPReceiver.h"
+#include "transport/win/CVUDPReceiver.h"
 
 struct TReceiverProbe {
   TReceiverProbe() {

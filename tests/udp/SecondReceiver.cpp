@@ -3,7 +3,7 @@
 
 #include "support/Exception.h"
 #include "support/Utf8.h"
-#include "transport/CVUDPReceiver.h"
+#include "transport/win/CVUDPReceiver.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

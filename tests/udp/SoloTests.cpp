@@ -13,7 +13,7 @@
 #include "platform/LocalAddresses.h"
 #include "platform/Socket.h"
 #include "tests/udp/ReceiverProbe.h"
-#include "transport/CVUDPSender.h"
+#include "transport/win/CVUDPSender.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "transport/MailSlotReader.h"
+#include "transport/win/MailSlotReader.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "sender/persistence/FileStream.h"
+#include "sender/persistence/win/FileStream.h"
 
 #include "platform/SystemError.h"
 #include "platform/Wide.h"

@@ -1,4 +1,4 @@
-#include "sender/persistence/ReplaceFile.h"
+#include "sender/persistence/win/ReplaceFile.h"
 
 #include "platform/Handle.h"
 #include "platform/Wide.h"

@@ -1,4 +1,4 @@
-#include "transport/MailSlotWriter.h"
+#include "transport/win/MailSlotWriter.h"
 
 #include "platform/DebugTrail.h"
 #include "platform/MailSlot.h"

@@ -1,9 +1,9 @@
-#include "sender/persistence/ObjectFile.h"
+#include "sender/persistence/win/ObjectFile.h"
 
 #include "platform/Ansi.h"
-#include "sender/persistence/FileStream.h"
+#include "sender/persistence/win/FileStream.h"
 #include "sender/persistence/ObjectStream.h"
-#include "sender/persistence/ReplaceFile.h"
+#include "sender/persistence/win/ReplaceFile.h"
 #include "support/Exception.h"
 
 namespace {

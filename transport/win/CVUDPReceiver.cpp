@@ -1,4 +1,4 @@
-#include "transport/CVUDPReceiver.h"
+#include "transport/win/CVUDPReceiver.h"
 
 #include "platform/LocalAddresses.h"
 #include "platform/MulticastListener.h"

@@ -1,4 +1,4 @@
-#include "transport/CVUDPSender.h"
+#include "transport/win/CVUDPSender.h"
 
 #include "platform/Socket.h"
 #include "transport/Datagram.h"
