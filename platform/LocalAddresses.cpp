@@ -1,7 +1,6 @@
 #include "platform/LocalAddresses.h"
 
 #include <ws2tcpip.h>
-#include <iphlpapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,12 +49,12 @@ bool IsListedAdapter(const IP_ADAPTER_ADDRESSES& Adapter) {
 }
 
 // ERROR_NOT_SUPPORTED when the system lacks the call; the list is filled otherwise.
-ULONG FromAdaptersAddresses(std::vector<TLocalAddress>& List) {
+ULONG FromAdaptersAddresses(TAdaptersAddressesQuery Query, std::vector<TLocalAddress>& List) {
   constexpr ULONG Flags =
       GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
   std::vector<unsigned char> Buffer;
-  const ULONG Result = CallWithGrowingBuffer(Buffer, 15360, [](unsigned char* Data, ULONG* Size) {
-    return GetAdaptersAddresses(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Data), Size);
+  const ULONG Result = CallWithGrowingBuffer(Buffer, 15360, [Query](unsigned char* Data, ULONG* Size) {
+    return Query(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Data), Size);
   });
   if (Result != ERROR_SUCCESS) return Result;
   for (auto* Adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()); Adapter; Adapter = Adapter->Next) {
@@ -103,9 +102,9 @@ ULONG FromAdaptersInfo(std::vector<TLocalAddress>& List) {
 
 }  // namespace
 
-std::vector<TLocalAddress> LocalAddresses() {
+std::vector<TLocalAddress> LocalAddresses(TAdaptersAddressesQuery Query) {
   std::vector<TLocalAddress> List;
-  ULONG Result = FromAdaptersAddresses(List);
+  ULONG Result = FromAdaptersAddresses(Query, List);
   if (Result == ERROR_NOT_SUPPORTED) Result = FromAdaptersInfo(List);
   if (Result != ERROR_SUCCESS && !IsEmptyResult(Result)) RaiseOSError(Result);
   return List;

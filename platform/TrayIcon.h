@@ -33,7 +33,6 @@ public:
   // Returns true when Msg was the icon's own.
   bool HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
 
-  void SetPopupMenu(HMENU Menu) { FParams.PopupMenu = Menu; }
   bool UsesGuid() const { return FUsesGuid; }
 
   std::function<void()> OnDblClick;

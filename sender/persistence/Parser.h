@@ -27,7 +27,6 @@ public:
 
   int Token() const { return FToken; }
   int NextToken();
-  int SourceLine() const { return FSourceLine; }
 
   // A symbol's bytes, or a number as written without its type letter.
   const std::string& TokenString() const { return FTokenString; }

@@ -115,6 +115,16 @@ TEST(LocalAddressesOnLan, OnlyUsableAddressesOfAdaptersThatAreUp) {
   EXPECT_EQ(IPv4, std::vector<std::string>{"198.18.0.2"});
 }
 
+ULONG WINAPI NotSupported(ULONG, ULONG, void*, IP_ADAPTER_ADDRESSES*, ULONG*) { return ERROR_NOT_SUPPORTED; }
+
+TEST(LocalAddressesOnLan, SystemsWithoutAdapterAddressesListTheirIPv4AddressesAnotherWay) {
+  const std::vector<TLocalAddress> Addresses = LocalAddresses(&NotSupported);
+  ASSERT_FALSE(Addresses.empty());
+  EXPECT_EQ(Addresses.front().Family, AF_INET);
+  EXPECT_EQ(Addresses.front().Text, "198.18.0.2");
+  for (const TLocalAddress& Address : Addresses) EXPECT_NE(Address.Text, "169.254.7.7");
+}
+
 class ReceiverOnLan : public ::testing::Test {
 protected:
   void SetUp() override { Probe.Receiver.SetActive(true); }
