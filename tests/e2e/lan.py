@@ -43,6 +43,10 @@ class Lan:
                 return path
         raise FileNotFoundError(name)
 
+    def prefix(self, host):
+        """The PC's Wine prefix, a folder of this machine."""
+        return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), "%s-h%d" % (self.name, host))
+
     def popen(self, host, argv, **kw):
         kw.setdefault("stdin", subprocess.DEVNULL)
         kw.setdefault("stdout", subprocess.PIPE)
@@ -56,12 +60,16 @@ class Lan:
         return self.popen(host, [WINE_RUN, self.exe(program)] + list(args), **kw)
 
     def run(self, host, program, *args, input=None, timeout=60):
-        """Runs a Windows tool of the build to its end; returns its exit code and output.
+        """Runs a Windows tool of the build to its end; returns its exit code and output."""
+        return self.wine(host, self.exe(program), *args, input=input, timeout=timeout)
+
+    def wine(self, host, *argv, input=None, timeout=60):
+        """Runs a Windows command line on a PC to its end; returns its exit code and output.
 
         The output goes through a file, not a pipe: Wine's background processes, started by
         whichever program comes first, would hold a pipe open long after the tool ended."""
         with tempfile.TemporaryFile() as out:
-            done = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN, self.exe(program)] + list(args),
+            done = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN] + list(argv),
                                   input=input, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
             out.seek(0)
             return done.returncode, out.read().decode("utf-8", "replace")
