@@ -14,16 +14,19 @@ DWORD SessionOf(DWORD ProcessId) {
   return ProcessIdToSessionId(ProcessId, &Session) ? Session : MAXDWORD;
 }
 
-std::vector<DWORD> ProcessesNamed(const std::wstring& FileName) {
+struct TCopy {
+  DWORD ProcessId, Session;
+};
+
+std::vector<TCopy> ProcessesNamed(const std::wstring& FileName) {
   TUniqueHandle Snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!Snapshot.Valid()) RaiseLastOSError();
-  const DWORD Session = SessionOf(GetCurrentProcessId());
-  std::vector<DWORD> Found;
+  std::vector<TCopy> Found;
   PROCESSENTRY32W Entry = {};
   Entry.dwSize = sizeof Entry;
   for (BOOL More = Process32FirstW(Snapshot.Get(), &Entry); More; More = Process32NextW(Snapshot.Get(), &Entry))
-    if (lstrcmpiW(Entry.szExeFile, FileName.c_str()) == 0 && SessionOf(Entry.th32ProcessID) == Session)
-      Found.push_back(Entry.th32ProcessID);
+    if (lstrcmpiW(Entry.szExeFile, FileName.c_str()) == 0)
+      Found.push_back({Entry.th32ProcessID, SessionOf(Entry.th32ProcessID)});
   return Found;
 }
 
@@ -37,11 +40,15 @@ BOOL CALLBACK PostClose(HWND Wnd, LPARAM ProcessId) {
 }  // namespace
 
 TCloseResult CloseProgram(const std::wstring& FileName, DWORD TimeoutMs) {
+  const std::vector<TCopy> Copies = ProcessesNamed(FileName);
+  const DWORD Session = SessionOf(GetCurrentProcessId());
+  for (const TCopy& Copy : Copies)
+    if (Copy.Session != Session) return TCloseResult::InOtherSession;
   std::vector<TUniqueHandle> Running;
-  for (DWORD ProcessId : ProcessesNamed(FileName)) {
-    TUniqueHandle Process(OpenProcess(SYNCHRONIZE, FALSE, ProcessId));
+  for (const TCopy& Copy : Copies) {
+    TUniqueHandle Process(OpenProcess(SYNCHRONIZE, FALSE, Copy.ProcessId));
     if (!Process.Valid()) continue;  // ended in the meantime
-    EnumWindows(PostClose, static_cast<LPARAM>(ProcessId));
+    EnumWindows(PostClose, static_cast<LPARAM>(Copy.ProcessId));
     Running.push_back(std::move(Process));
   }
   if (Running.empty()) return TCloseResult::NotRunning;

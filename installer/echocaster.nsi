@@ -11,8 +11,9 @@
 ;                /ROLE=operates|follows|both  operates Cantivo (echocaster), follows (echopoint), both;
 ;                                            without it an upgrade keeps the installed role
 ;                /D=FOLDER                   the folder (last, unquoted); default Program Files\PRODUCT
-; Exit codes:    0 installed, 1 cancelled, 2 nothing changed (no or unknown role when silent, a running
-;                copy that did not end), 3 installed, but the firewall rule could not be added
+; Exit codes:    0 installed, 1 cancelled, 2 nothing installed (no or unknown role when silent, a copy
+;                that did not end or runs in another session), 3 installed, but the firewall rule
+;                could not be added
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -61,15 +62,15 @@ Var HadPoint
 !insertmacro MUI_LANGUAGE "English"
 
 ; Ends the running copies of NAME; RESTART becomes 1 when one was running. Stops the setup
-; (exit code 2) when a copy does not end.
+; (exit code 2) when a copy does not end or runs in another session, before anything changed.
 !macro CloseRunning NAME RESTART
   nsExec::ExecToLog '"${HELPER}" close ${NAME}.exe'
   Pop ${RESTART}
   ${If} ${RESTART} != 0
   ${AndIf} ${RESTART} != 1
-    MessageBox MB_ICONSTOP "${NAME} does not end. Close it and run the setup again." /SD IDOK
+    MessageBox MB_ICONSTOP "${NAME} is still running, here or in another user's session. Close it and run the setup again." /SD IDOK
     SetErrorLevel 2
-    Abort "${NAME} does not end."
+    Abort "${NAME} is still running."
   ${EndIf}
 !macroend
 

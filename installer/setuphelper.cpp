@@ -2,10 +2,10 @@
 //
 //   setuphelper close FILE.exe   ends the running copies of that program with WM_CLOSE and waits
 //                                for them; exit code 0: none was running, 1: closed, 2: still
-//                                running after 20 s
+//                                running after 20 s, 3: one runs in another session (none closed)
 //   setuphelper start PATH       starts the program for the user at the desktop (not elevated);
 //                                exit code 0: started
-// Any other failure prints its reason and gives exit code 3.
+// Any other failure prints its reason and gives exit code 4.
 #include <windows.h>
 
 #include <cstdio>
@@ -26,7 +26,7 @@ int Run(int Argc, wchar_t** Argv) {
   if (Command == L"close") return static_cast<int>(CloseProgram(Argv[2], CloseTimeoutMs));
   if (Command == L"start") return StartAsUser(Argv[2]), 0;
   std::fputs("usage: setuphelper close FILE.exe | start PATH\n", stderr);
-  return 3;
+  return 4;
 }
 
 }  // namespace
@@ -39,5 +39,5 @@ int wmain(int Argc, wchar_t** Argv) {
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
   }
-  return 3;
+  return 4;
 }

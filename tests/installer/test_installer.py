@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from lan import Lan, Lines, VLAN, until  # noqa: E402
+from lan import Lan, Lines, VLAN, WINE_RUN, until  # noqa: E402
 
 ENV = os.environ
 BUILD, PRODUCT, VERSION = ENV["CV_BUILD_WIN"], ENV["CV_PRODUCT"], ENV["CV_VERSION"]
@@ -154,6 +154,14 @@ class Setup(unittest.TestCase):
             self.before[host] = (self.start_menu(host), self.registry(host, RUN_KEY) or {})
         for args in ([], ["/ROLE=leads"]):
             self.assertEqual(self.setup(1, ENV["CV_SETUP"], *args), 2, args)
+        # A copy that does not end on WM_CLOSE (a console program named echocaster.exe) stops it too.
+        stubborn = os.path.join(self.scratch, "echocaster.exe")
+        shutil.copy(self.lan.exe("standin"), stubborn)
+        copy = Lines(self.lan.popen(1, [WINE_RUN, stubborn, "listen", "Stubborn"], stdin=subprocess.PIPE))
+        self.assertTrue(copy.next(60).startswith("listening"))
+        self.assertEqual(self.setup(1, ENV["CV_SETUP"], "/ROLE=operates"), 2)
+        copy.process.stdin.close()
+        copy.process.wait(10)
         self.assertIsNone(self.installed(1))
         self.assertIsNone(self.registry(1, UNINSTALL_KEY))
 
@@ -198,6 +206,16 @@ class Setup(unittest.TestCase):
         self.assertEqual(self.netsh_calls(2), [ADD_RULE, DELETE_RULE])
         self.assertTrue(until(lambda: not self.running(2, "echopoint"), 10))
 
+    def test_4_a_refused_firewall_rule_gives_its_own_exit_code(self):
+        refuses = self.path(1, "windows", "system32", "netsh-refuses.txt")
+        open(refuses, "w").close()
+        try:
+            self.assertEqual(self.setup(1, ENV["CV_SETUP"], "/ROLE=both"), 3)
+        finally:
+            os.remove(refuses)
+        self.assert_installed(1, ROLES[3][1], VERSION, ENV["CV_SETUP_FILES"])
+        self.assertEqual(self.netsh_calls(1), [ADD_RULE])
+
     def test_5_silent_uninstall_removes_everything_it_added(self):
         for host in ROLES:
             with self.subTest(host=host):
@@ -209,7 +227,7 @@ class Setup(unittest.TestCase):
                 menu, run = self.before[host]
                 self.assertEqual(self.start_menu(host), menu)
                 self.assertEqual(self.registry(host, RUN_KEY) or {}, run)
-                self.assertEqual(self.netsh_calls(host)[calls:], [DELETE_RULE] if host == 3 else [])
+                self.assertEqual(self.netsh_calls(host)[calls:], [] if host == 2 else [DELETE_RULE])  # PC 2 operates now
                 for program in WINDOW:
                     self.assertTrue(until(lambda: not self.running(host, program), 10), program)
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
