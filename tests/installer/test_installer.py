@@ -51,8 +51,10 @@ class Setup(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp()
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         cls.older, cls.older_files = build_older_setup(cls.scratch)
         cls.lan = Lan("setup%d" % (os.getpid() % 100), 3, BUILD)
+        cls.addClassCleanup(cls.lan.down)  # also when the set-up fails half-way
         cls.before = {}
         for host in ROLES:
             system32 = os.path.join(cls.lan.prefix(host), "drive_c", "windows", "system32")
@@ -60,11 +62,6 @@ class Setup(unittest.TestCase):
             overrides = "HKCU\\Software\\Wine\\DllOverrides"
             cls.lan.wine(host, "reg", "add", overrides, "/v", "netsh.exe", "/d", "native", "/f")
             cls.lan.wine(host, "reg", "add", overrides, "/v", "winemenubuilder.exe", "/d", "", "/f")  # no Linux menus
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
-        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     # What a PC holds -------------------------------------------------------------------------
 
