@@ -13,5 +13,17 @@ constexpr std::size_t CVReceiveBufferSize = 8192;
 
 TBytes BuildDatagram(std::u16string_view Text);
 
+// Why a received datagram is dropped, in the order the check tests it.
+enum class TDatagramFault { None, Empty, NoStartByte, WrongHeaderWord, EmptyText, InvalidUtf8 };
+
+struct TDatagramCheck {
+  TDatagramFault Fault;
+  std::u16string Text;  // the text carried, when Fault is None
+};
+
+TDatagramCheck CheckDatagram(const TBytes& Data);
+// A short description of the fault, such as "header word is not CVXML".
+std::string_view DatagramFaultText(TDatagramFault Fault);
+
 // The text a received datagram carries, or nothing when it is to be dropped.
 std::optional<std::u16string> DecodeDatagram(const TBytes& Data);

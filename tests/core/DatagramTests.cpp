@@ -43,29 +43,44 @@ TEST(Datagram, TextsRoundTrip) {
   }
 }
 
-TEST(Datagram, MalformedDatagramsAreDropped) {
+TEST(Datagram, MalformedDatagramsAreDroppedWithTheirFault) {
+  using enum TDatagramFault;
   struct Case {
     const char* Name;
     TBytes Data;
+    TDatagramFault Fault;
   };
   const Case Cases[] = {
-      {"empty array", {}},
-      {"first byte not 0x02", WithPayload(Bytes({0x03, 'C', 'V', 'X', 'M', 'L', 0x02}), "x")},
-      {"header in lower case", WithPayload(Bytes({0x02, 'c', 'v', 'x', 'm', 'l', 0x02}), "x")},
-      {"header lacks its last letter", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 0x02}), "x")},
-      {"header with an extra letter", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 'L', 'L', 0x02}), "x")},
-      {"begins 0x02 0x02", WithPayload(Bytes({0x02, 0x02, 'C', 'V', 'X', 'M', 'L', 0x02}), "x")},
-      {"six bytes, no second 0x02", Bytes({0x02, 'C', 'V', 'X', 'M', 'L'})},
-      {"header without second 0x02, then text", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 'L'}), "x")},
-      {"empty payload", Header()},
-      {"header byte above 127", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 0xCC, 0x02}), "x")},
-      {"invalid UTF-8: lone continuation", WithPayload(Header(), "a\x80")},
-      {"invalid UTF-8: truncated sequence", WithPayload(Header(), "\xC3")},
-      {"invalid UTF-8: overlong", WithPayload(Header(), "\xC0\xAF")},
-      {"invalid UTF-8: encoded surrogate", WithPayload(Header(), "\xED\xA0\x80")},
-      {"invalid UTF-8: above U+10FFFF", WithPayload(Header(), "\xF4\x90\x80\x80")},
+      {"empty array", {}, Empty},
+      {"first byte not 0x02", WithPayload(Bytes({0x03, 'C', 'V', 'X', 'M', 'L', 0x02}), "x"), NoStartByte},
+      {"header in lower case", WithPayload(Bytes({0x02, 'c', 'v', 'x', 'm', 'l', 0x02}), "x"), WrongHeaderWord},
+      {"header lacks its last letter", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 0x02}), "x"), WrongHeaderWord},
+      {"header with an extra letter", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 'L', 'L', 0x02}), "x"),
+       WrongHeaderWord},
+      {"begins 0x02 0x02", WithPayload(Bytes({0x02, 0x02, 'C', 'V', 'X', 'M', 'L', 0x02}), "x"), WrongHeaderWord},
+      {"six bytes, no second 0x02", Bytes({0x02, 'C', 'V', 'X', 'M', 'L'}), EmptyText},
+      {"header without second 0x02, then text", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 'L'}), "x"),
+       WrongHeaderWord},
+      {"empty payload", Header(), EmptyText},
+      {"header byte above 127", WithPayload(Bytes({0x02, 'C', 'V', 'X', 'M', 0xCC, 0x02}), "x"), WrongHeaderWord},
+      {"invalid UTF-8: lone continuation", WithPayload(Header(), "a\x80"), InvalidUtf8},
+      {"invalid UTF-8: truncated sequence", WithPayload(Header(), "\xC3"), InvalidUtf8},
+      {"invalid UTF-8: overlong", WithPayload(Header(), "\xC0\xAF"), InvalidUtf8},
+      {"invalid UTF-8: encoded surrogate", WithPayload(Header(), "\xED\xA0\x80"), InvalidUtf8},
+      {"invalid UTF-8: above U+10FFFF", WithPayload(Header(), "\xF4\x90\x80\x80"), InvalidUtf8},
   };
-  for (const auto& C : Cases) EXPECT_FALSE(DecodeDatagram(C.Data).has_value()) << C.Name;
+  for (const auto& C : Cases) {
+    EXPECT_FALSE(DecodeDatagram(C.Data).has_value()) << C.Name;
+    const TDatagramCheck Check = CheckDatagram(C.Data);
+    EXPECT_EQ(Check.Fault, C.Fault) << C.Name << ": " << DatagramFaultText(Check.Fault);
+    EXPECT_TRUE(Check.Text.empty()) << C.Name;
+  }
+}
+
+TEST(Datagram, AWellFormedDatagramPassesTheCheckWithItsText) {
+  const TDatagramCheck Check = CheckDatagram(WithPayload(Header(), "x"));
+  EXPECT_EQ(Check.Fault, TDatagramFault::None);
+  EXPECT_EQ(Check.Text, u"x");
 }
 
 TEST(Datagram, OnlyTheFirstTwoDelimitersCount) {
