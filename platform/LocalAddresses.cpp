@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Ansi.h"
 #include "platform/SystemError.h"
+#include "platform/Wide.h"
+#include "support/Utf8.h"
 
 namespace {
 
@@ -30,37 +33,49 @@ std::string AddressText(const sockaddr* Address, socklen_t Length) {
   return Text;
 }
 
-void AddUnicast(const IP_ADAPTER_UNICAST_ADDRESS& Unicast, std::vector<TLocalAddress>& List) {
-  if (Unicast.DadState != IpDadStatePreferred) return;
+TAdapterAddress FromUnicast(const IP_ADAPTER_UNICAST_ADDRESS& Unicast) {
   const sockaddr* Address = Unicast.Address.lpSockaddr;
-  TLocalAddress Entry = {Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength)};
-  if (Entry.Family == AF_INET) {
-    Entry.IPv4 = reinterpret_cast<const sockaddr_in*>(Address)->sin_addr;
-    if (IsLinkLocal(Entry.IPv4)) return;
-  } else if (Entry.Family != AF_INET6) {
-    return;
-  }
-  List.push_back(std::move(Entry));
+  TAdapterAddress Entry = {{Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength)}, nullptr};
+  if (Entry.Address.Family == AF_INET) Entry.Address.IPv4 = reinterpret_cast<const sockaddr_in*>(Address)->sin_addr;
+  if (Unicast.DadState != IpDadStatePreferred)
+    Entry.Skipped = "not in the preferred state";
+  else if (Entry.Address.Family == AF_INET && IsLinkLocal(Entry.Address.IPv4))
+    Entry.Skipped = "IPv4 link-local";
+  else if (Entry.Address.Family != AF_INET && Entry.Address.Family != AF_INET6)
+    Entry.Skipped = "neither IPv4 nor IPv6";
+  return Entry;
 }
 
-bool IsListedAdapter(const IP_ADAPTER_ADDRESSES& Adapter) {
-  return Adapter.IfType != IF_TYPE_SOFTWARE_LOOPBACK && !(Adapter.Flags & IP_ADAPTER_RECEIVE_ONLY) &&
-         Adapter.OperStatus == IfOperStatusUp;
+const char* AdapterSkipped(const IP_ADAPTER_ADDRESSES& Adapter) {
+  if (Adapter.IfType == IF_TYPE_SOFTWARE_LOOPBACK) return "loopback adapter";
+  if (Adapter.Flags & IP_ADAPTER_RECEIVE_ONLY) return "receive-only adapter";
+  if (Adapter.OperStatus != IfOperStatusUp) return "adapter is not up";
+  return nullptr;
+}
+
+TAdapter FromAdapterAddresses(const IP_ADAPTER_ADDRESSES& Adapter, bool FriendlyNames) {
+  TAdapter Entry = {FriendlyNames ? FromWide(Adapter.FriendlyName) : AsciiToUnicode(Adapter.AdapterName),
+                    Adapter.IfIndex,
+                    Adapter.IfType,
+                    Adapter.OperStatus,
+                    AdapterSkipped(Adapter),
+                    {}};
+  for (auto* Unicast = Adapter.FirstUnicastAddress; Unicast; Unicast = Unicast->Next)
+    Entry.Addresses.push_back(FromUnicast(*Unicast));
+  return Entry;
 }
 
 // ERROR_NOT_SUPPORTED when the system lacks the call; the list is filled otherwise.
-ULONG FromAdaptersAddresses(TAdaptersAddressesQuery Query, std::vector<TLocalAddress>& List) {
-  constexpr ULONG Flags =
-      GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
+ULONG FromAdaptersAddresses(TAdaptersAddressesQuery Query, bool FriendlyNames, std::vector<TAdapter>& List) {
+  const ULONG Flags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER |
+                      (FriendlyNames ? 0 : GAA_FLAG_SKIP_FRIENDLY_NAME);
   std::vector<unsigned char> Buffer;
-  const ULONG Result = CallWithGrowingBuffer(Buffer, 15360, [Query](unsigned char* Data, ULONG* Size) {
+  const ULONG Result = CallWithGrowingBuffer(Buffer, 15360, [Query, Flags](unsigned char* Data, ULONG* Size) {
     return Query(AF_UNSPEC, Flags, nullptr, reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Data), Size);
   });
   if (Result != ERROR_SUCCESS) return Result;
-  for (auto* Adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()); Adapter; Adapter = Adapter->Next) {
-    if (!IsListedAdapter(*Adapter)) continue;
-    for (auto* Unicast = Adapter->FirstUnicastAddress; Unicast; Unicast = Unicast->Next) AddUnicast(*Unicast, List);
-  }
+  for (auto* Adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(Buffer.data()); Adapter; Adapter = Adapter->Next)
+    List.push_back(FromAdapterAddresses(*Adapter, FriendlyNames));
   return ERROR_SUCCESS;
 }
 
@@ -76,36 +91,57 @@ std::vector<IPAddr> UnidirectionalAddresses() {
   return std::vector<IPAddr>(Info->Address, Info->Address + Info->NumAdapters);
 }
 
-void AddAdapterInfo(const IP_ADAPTER_INFO& Adapter, const std::vector<IPAddr>& Skipped,
-                    std::vector<TLocalAddress>& List) {
-  for (const IP_ADDR_STRING* Entry = &Adapter.IpAddressList; Entry; Entry = Entry->Next) {
-    in_addr Address = {};
-    if (std::strcmp(Entry->IpAddress.String, "0.0.0.0") == 0 ||
-        inet_pton(AF_INET, Entry->IpAddress.String, &Address) != 1 || IsLinkLocal(Address) ||
-        std::find(Skipped.begin(), Skipped.end(), Address.s_addr) != Skipped.end())
-      continue;
-    List.push_back({AF_INET, Address, Entry->IpAddress.String});
-  }
+TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector<IPAddr>& Unidirectional) {
+  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String}, nullptr};
+  if (std::strcmp(Entry.IpAddress.String, "0.0.0.0") == 0 ||
+      inet_pton(AF_INET, Entry.IpAddress.String, &Result.Address.IPv4) != 1)
+    Result.Skipped = "no address";
+  else if (IsLinkLocal(Result.Address.IPv4))
+    Result.Skipped = "IPv4 link-local";
+  else if (std::find(Unidirectional.begin(), Unidirectional.end(), Result.Address.IPv4.s_addr) != Unidirectional.end())
+    Result.Skipped = "receive-only adapter";
+  return Result;
 }
 
-ULONG FromAdaptersInfo(std::vector<TLocalAddress>& List) {
+TAdapter FromAdapterInfo(const IP_ADAPTER_INFO& Adapter, const std::vector<IPAddr>& Unidirectional) {
+  TAdapter Entry = {AnsiToUnicode(Adapter.Description), Adapter.Index, Adapter.Type, 0, nullptr, {}};
+  for (const IP_ADDR_STRING* Address = &Adapter.IpAddressList; Address; Address = Address->Next)
+    Entry.Addresses.push_back(FromAddressString(*Address, Unidirectional));
+  return Entry;
+}
+
+ULONG FromAdaptersInfo(std::vector<TAdapter>& List) {
   std::vector<unsigned char> Buffer;
   const ULONG Result = CallWithGrowingBuffer(Buffer, sizeof(IP_ADAPTER_INFO), [](unsigned char* Data, ULONG* Size) {
     return GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(Data), Size);
   });
   if (Result != ERROR_SUCCESS) return Result;
-  const std::vector<IPAddr> Skipped = UnidirectionalAddresses();
+  const std::vector<IPAddr> Unidirectional = UnidirectionalAddresses();
   for (auto* Adapter = reinterpret_cast<IP_ADAPTER_INFO*>(Buffer.data()); Adapter; Adapter = Adapter->Next)
-    AddAdapterInfo(*Adapter, Skipped, List);
+    List.push_back(FromAdapterInfo(*Adapter, Unidirectional));
   return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-std::vector<TLocalAddress> LocalAddresses(TAdaptersAddressesQuery Query) {
-  std::vector<TLocalAddress> List;
-  ULONG Result = FromAdaptersAddresses(Query, List);
+std::vector<TAdapter> Adapters(bool FriendlyNames, TAdaptersAddressesQuery Query) {
+  std::vector<TAdapter> List;
+  ULONG Result = FromAdaptersAddresses(Query, FriendlyNames, List);
   if (Result == ERROR_NOT_SUPPORTED) Result = FromAdaptersInfo(List);
   if (Result != ERROR_SUCCESS && !IsEmptyResult(Result)) RaiseOSError(Result);
   return List;
+}
+
+std::vector<TLocalAddress> ListedAddresses(const std::vector<TAdapter>& Adapters) {
+  std::vector<TLocalAddress> List;
+  for (const TAdapter& Adapter : Adapters) {
+    if (Adapter.Skipped) continue;
+    for (const TAdapterAddress& Address : Adapter.Addresses)
+      if (!Address.Skipped) List.push_back(Address.Address);
+  }
+  return List;
+}
+
+std::vector<TLocalAddress> LocalAddresses(TAdaptersAddressesQuery Query) {
+  return ListedAddresses(Adapters(false, Query));
 }

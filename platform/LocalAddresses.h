@@ -1,5 +1,6 @@
 #pragma once
-// The computer's own unicast addresses, adapter by adapter in the system's order.
+// The computer's own unicast addresses, adapter by adapter in the system's order, and the
+// adapters behind them, each entry saying why the list leaves it out.
 #include <winsock2.h>
 #include <iphlpapi.h>
 
@@ -12,11 +13,33 @@ struct TLocalAddress {
   std::string Text;       // the address in its usual notation
 };
 
-// Skips loopback and receive-only adapters, adapters that are not up, addresses that are
-// not in the preferred state and IPv4 link-local addresses (169.254.0.0/16, which Windows
-// gives to adapters without a network). No data or no address: an empty list. Raises EOSError.
-// Where Query (GetAdaptersAddresses) answers ERROR_NOT_SUPPORTED, as systems without it do,
-// the list comes from GetAdaptersInfo: IPv4 only, without the adapters' state.
+struct TAdapterAddress {
+  TLocalAddress Address;
+  const char* Skipped;  // why the list leaves the address out; null when it is listed
+};
+
+struct TAdapter {
+  std::u16string Name;  // the name users see, or the system's adapter name without FriendlyNames
+  unsigned long Index;  // interface index
+  unsigned long Type;   // IF_TYPE_*
+  int OperStatus;       // IF_OPER_STATUS, 0 where the system does not tell
+  const char* Skipped;  // why the list leaves out all of the adapter's addresses; null when not
+  std::vector<TAdapterAddress> Addresses;
+};
+
 using TAdaptersAddressesQuery = ULONG(WINAPI*)(ULONG Family, ULONG Flags, void* Reserved,
                                                IP_ADAPTER_ADDRESSES* Addresses, ULONG* Size);
+
+// Every adapter the system reports, with all its unicast addresses. FriendlyNames: also fetch
+// the names users see. Where Query (GetAdaptersAddresses) answers ERROR_NOT_SUPPORTED, as
+// systems without it do, the adapters come from GetAdaptersInfo: IPv4 only, without their
+// state. No data or no address: an empty list. Raises EOSError.
+std::vector<TAdapter> Adapters(bool FriendlyNames, TAdaptersAddressesQuery Query = &GetAdaptersAddresses);
+
+// The addresses of Adapters that are not skipped, in their order.
+std::vector<TLocalAddress> ListedAddresses(const std::vector<TAdapter>& Adapters);
+
+// The addresses of Adapters(false, Query) that are listed: skips loopback and receive-only
+// adapters, adapters that are not up, addresses that are not in the preferred state and IPv4
+// link-local addresses (169.254.0.0/16, which Windows gives to adapters without a network).
 std::vector<TLocalAddress> LocalAddresses(TAdaptersAddressesQuery Query = &GetAdaptersAddresses);

@@ -5,14 +5,15 @@
 #include "platform/Socket.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
+#include "transport/win/ReceiverBinding.h"
 
 namespace {
 
-// One binding: the first IPv4 address of the list; none when the list has none.
 std::vector<in_addr> FirstIPv4Binding() {
-  for (const TLocalAddress& Address : LocalAddresses())
-    if (Address.Family == AF_INET) return {Address.IPv4};
-  return {};
+  const std::vector<TLocalAddress> List = LocalAddresses();
+  const std::optional<std::size_t> Binding = ReceiverBinding(List);
+  if (!Binding) return {};
+  return {List[*Binding].IPv4};
 }
 
 }  // namespace
