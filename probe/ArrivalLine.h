@@ -1,0 +1,26 @@
+#pragma once
+// The line echoprobe prints for one datagram that arrived.
+#include <optional>
+#include <string>
+
+#include "probe/Verdict.h"
+#include "support/Bytes.h"
+
+struct TArrival {
+  std::string Time;     // the local time of day, "HH:MM:SS.mmm"
+  std::string Adapter;  // the adapter it arrived on
+  std::string Source;   // "address:port"
+  std::optional<int> TimeToLive;
+  TBytes Data;
+};
+
+constexpr std::size_t ExcerptLength = 60;  // characters of a delivered text shown
+constexpr std::size_t ExcerptBytes = 16;   // bytes of a dropped datagram shown
+
+// Fields apart by two blanks: time, adapter, source, "ttl N" ("ttl ?" where unknown), size,
+// then "delivered" with the start of the text in quotes, or "dropped: REASON" with the first
+// bytes in hex. Control characters in the text are written as \xHH.
+std::string ArrivalLine(const TArrival& Arrival, const TVerdict& Verdict);
+
+// Text as UTF-8 with control characters written as \xHH, cut after Length characters ("...").
+std::string Excerpt(const std::u16string& Text, std::size_t Length);

@@ -1,0 +1,8 @@
+#pragma once
+// echoprobe's output. Text is UTF-8 with \n line ends; a console shows it as Unicode, a file
+// or a pipe gets it as UTF-8 with \r\n line ends, written at once.
+#include <string_view>
+
+void PrintLine(std::string_view Line);
+void PrintText(std::string_view Text);
+void PrintErrorText(std::string_view Text);

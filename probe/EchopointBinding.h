@@ -1,0 +1,24 @@
+#pragma once
+// The adapters as echopoint sees them, and the address it binds, chosen by echopoint's own code.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/LocalAddresses.h"
+
+struct TEchopointBinding {
+  std::vector<TAdapter> Adapters;  // with the names users see
+  // The adapter and the address of it that echopoint binds; none: it binds to any address.
+  std::optional<std::size_t> Adapter;
+  std::optional<std::size_t> Address;
+
+  bool Binds(std::size_t AdapterIndex, std::size_t AddressIndex) const {
+    return Adapter == AdapterIndex && Address == AddressIndex;
+  }
+  // The bound adapter's name in UTF-8; empty when echopoint binds to any address.
+  std::string AdapterName() const;
+};
+
+// Needs Winsock started. Raises EOSError.
+TEchopointBinding EchopointBinding();
