@@ -37,7 +37,7 @@ class Lan:
             self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
 
     def exe(self, name):
-        for folder in ("sender", "receiver", "tools"):
+        for folder in ("sender", "receiver", "probe", "tools"):
             path = os.path.join(self.build, folder, name + ".exe")
             if os.path.exists(path):
                 return path
