@@ -1,4 +1,4 @@
-#include "probe/Processes.h"
+#include "probe/win/Processes.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>

@@ -1,4 +1,4 @@
-#include "probe/GroupSocket.h"
+#include "probe/win/GroupSocket.h"
 
 #include <ws2tcpip.h>
 

@@ -7,13 +7,13 @@
 #include <map>
 
 #include "probe/ArrivalLine.h"
-#include "probe/Commands.h"
-#include "probe/Console.h"
-#include "probe/EchopointBinding.h"
 #include "probe/ExitCode.h"
-#include "probe/GroupSocket.h"
 #include "probe/ListenSummary.h"
-#include "probe/Processes.h"
+#include "probe/win/Commands.h"
+#include "probe/win/Console.h"
+#include "probe/win/EchopointBinding.h"
+#include "probe/win/GroupSocket.h"
+#include "probe/win/Processes.h"
 #include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "platform/Socket.h"
-#include "probe/Commands.h"
-#include "probe/Console.h"
-#include "probe/EchopointBinding.h"
 #include "probe/ExitCode.h"
+#include "probe/win/Commands.h"
+#include "probe/win/Console.h"
+#include "probe/win/EchopointBinding.h"
 #include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
 

@@ -4,14 +4,14 @@
 
 #include "platform/Wide.h"
 #include "probe/ArrivalLine.h"
-#include "probe/Commands.h"
-#include "probe/Console.h"
 #include "probe/ExitCode.h"
 #include "probe/Verdict.h"
+#include "probe/win/Commands.h"
+#include "probe/win/Console.h"
 #include "support/Utf8.h"
-#include "transport/CVUDPSender.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
+#include "transport/win/CVUDPSender.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "probe/Console.h"
+#include "probe/win/Console.h"
 
 #include <windows.h>
 

@@ -6,9 +6,9 @@
 
 #include "platform/Wide.h"
 #include "probe/CommandLine.h"
-#include "probe/Commands.h"
-#include "probe/Console.h"
 #include "probe/ExitCode.h"
+#include "probe/win/Commands.h"
+#include "probe/win/Console.h"
 #include "support/Exception.h"
 #include "support/Utf8.h"
 

@@ -1,7 +1,7 @@
-#include "probe/EchopointBinding.h"
+#include "probe/win/EchopointBinding.h"
 
 #include "support/Utf8.h"
-#include "transport/ReceiverBinding.h"
+#include "transport/win/ReceiverBinding.h"
 
 std::string TEchopointBinding::AdapterName() const { return Adapter ? Utf8Encode(Adapters[*Adapter].Name) : ""; }
 

@@ -1,13 +1,11 @@
 #include <windows.h>
 
-#include "platform/Handle.h"
-#include "platform/MailSlotPath.h"
+#include "platform/MailSlot.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
-#include "probe/Commands.h"
-#include "probe/Console.h"
 #include "probe/ExitCode.h"
-#include "probe/Processes.h"
+#include "probe/win/Commands.h"
+#include "probe/win/Console.h"
+#include "probe/win/Processes.h"
 #include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
 
@@ -22,8 +20,7 @@ struct TSlotProbe {
 
 // Opening a mailslot for writing tells whether it exists; nothing is written.
 TSlotProbe ProbeMailSlot(const std::u16string& Name) {
-  const TUniqueHandle Slot(CreateFileW(Wide(MailSlotPath(Name)), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TUniqueHandle Slot = OpenMailSlotForWriting(Name);
   if (Slot.Valid()) return {TSlotState::Exists, 0};
   const DWORD Error = GetLastError();
   const bool Missing = Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND;
