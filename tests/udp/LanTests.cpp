@@ -1,6 +1,7 @@
 // Runs on host 2 of a virtual LAN; lanpeer.py on host 1 hears the group and multicasts for us.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,6 +114,31 @@ TEST(LocalAddressesOnLan, OnlyUsableAddressesOfAdaptersThatAreUp) {
   for (const TLocalAddress& Address : LocalAddresses())
     if (Address.Family == AF_INET) IPv4.push_back(Address.Text);
   EXPECT_EQ(IPv4, std::vector<std::string>{"198.18.0.2"});
+}
+
+// What the list leaves out, and why, for every IPv4 address of this host.
+std::vector<std::pair<std::string, std::string>> IPv4Reasons(const std::vector<TAdapter>& List) {
+  std::vector<std::pair<std::string, std::string>> Reasons;
+  for (const TAdapter& Adapter : List)
+    for (const TAdapterAddress& Address : Adapter.Addresses)
+      if (Address.Address.Family == AF_INET)
+        Reasons.emplace_back(Address.Address.Text, Adapter.Skipped   ? Adapter.Skipped
+                                                   : Address.Skipped ? Address.Skipped
+                                                                     : "listed");
+  std::sort(Reasons.begin(), Reasons.end());
+  return Reasons;
+}
+
+TEST(LocalAddressesOnLan, EveryAdapterSaysWhyItsAddressesAreLeftOut) {
+  const std::vector<std::pair<std::string, std::string>> Expected = {
+      {"10.77.0.2", "adapter is not up"},
+      {"127.0.0.1", "loopback adapter"},
+      {"169.254.7.7", "IPv4 link-local"},
+      {"198.18.0.2", "listed"},
+  };
+  EXPECT_EQ(IPv4Reasons(Adapters(false)), Expected);
+  const std::vector<TAdapter> Named = Adapters(true);
+  EXPECT_TRUE(std::any_of(Named.begin(), Named.end(), [](const TAdapter& A) { return A.Name == u"eth0"; }));
 }
 
 ULONG WINAPI NotSupported(ULONG, ULONG, void*, IP_ADAPTER_ADDRESSES*, ULONG*) { return ERROR_NOT_SUPPORTED; }
