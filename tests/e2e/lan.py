@@ -15,6 +15,12 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 VLAN = os.path.join(ROOT, "tools", "vlan")
 WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
 LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listener.py")
+HEADER = "02435658" "4d4c02"  # 0x02 "CVXML" 0x02
+
+
+def datagram(text):
+    """The datagram that carries text, in hex."""
+    return HEADER + text.encode("utf-8").hex()
 
 
 def until(condition, timeout):

@@ -8,7 +8,7 @@ import tempfile
 import time
 import unittest
 
-from lan import Lan, Lines, VLAN, until
+from lan import HEADER, Lan, Lines, VLAN, datagram, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 RAWSEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rawsend.py")
@@ -16,7 +16,6 @@ OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
 SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
 WM_CLOSE = 0x0010
 EXIT_OK, EXIT_PROBLEM, EXIT_USAGE, EXIT_PORT_HELD = 0, 1, 2, 4
-HEADER = "02435658" "4d4c02"
 # time  adapter  source:port  ttl N  SIZE bytes  delivered  "text" | dropped: REASON  [hex]
 ARRIVAL = re.compile(r'^\d\d:\d\d:\d\d\.\d{3}  (\S+)  ([\d.]+):(\d+)  ttl (\S+)  (\d+) bytes  '
                      r'(?:delivered  "(.*)"|dropped: (.*?)(?:  \[.*\])?)$')
@@ -31,10 +30,6 @@ def arrivals(output):
             adapter, address, port, ttl, size, text, reason = m.groups()
             found.append((adapter, address, int(port), ttl, int(size), reason or "delivered", text))
     return found
-
-
-def datagram(text):
-    return HEADER + text.encode("utf-8").hex()
 
 
 class Probe(unittest.TestCase):

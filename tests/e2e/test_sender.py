@@ -5,21 +5,16 @@ import sys
 import time
 import unittest
 
-from lan import Lan
+from lan import Lan, datagram
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 SLOT = "Cantivo\\RemoteSender"
 CLASS = "TMainForm.echocaster"
-HEADER = "02435658 4d4c02".replace(" ", "")
 WM_COMMAND, WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU = 0x0111, 0x0010, 0x001F, 0x007B
 WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
 IDM_BEENDEN1 = 102
 TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
 SCREENSHOT = os.path.join(BUILD, "echocaster-tray.png")
-
-
-def datagram(text):
-    return HEADER + text.encode("utf-8").hex()
 
 
 class Sender(unittest.TestCase):
