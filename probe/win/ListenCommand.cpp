@@ -2,6 +2,7 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -36,10 +37,9 @@ struct TJoinable {
 };
 
 // Every adapter that is up (or of unknown state) and not loopback, with its first IPv4 address.
-std::vector<TJoinable> JoinableAdapters(const TEchopointBinding& Binding, std::map<unsigned long, std::string>& Names) {
+std::vector<TJoinable> JoinableAdapters(const std::vector<TAdapter>& Adapters) {
   std::vector<TJoinable> Result;
-  for (const TAdapter& Adapter : Binding.Adapters) {
-    Names[Adapter.Index] = Utf8Encode(Adapter.Name);
+  for (const TAdapter& Adapter : Adapters) {
     if (Adapter.Type == IF_TYPE_SOFTWARE_LOOPBACK || (Adapter.OperStatus != 0 && Adapter.OperStatus != IfOperStatusUp))
       continue;
     for (const TAdapterAddress& Address : Adapter.Addresses) {
@@ -49,6 +49,12 @@ std::vector<TJoinable> JoinableAdapters(const TEchopointBinding& Binding, std::m
     }
   }
   return Result;
+}
+
+std::map<unsigned long, std::string> NamesByIndex(const std::vector<TAdapter>& Adapters) {
+  std::map<unsigned long, std::string> Names;
+  for (const TAdapter& Adapter : Adapters) Names[Adapter.Index] = Utf8Encode(Adapter.Name);
+  return Names;
 }
 
 // Who holds the port, as far as the system tells; nothing where it does not.
@@ -61,13 +67,15 @@ std::vector<TPortHolder> PortHolders() {
 }
 
 int ReportPortHeld(const ESocketError& Error, const std::vector<TPortHolder>& Holders) {
-  if (Holders.empty()) {
+  for (const TPortHolder& Holder : Holders)
+    PrintLine("UDP port " + std::to_string(CVPort) + " is held by " + HolderText(Holder) + ".");
+  if (Holders.empty())
     PrintLine("Another program holds UDP port " + std::to_string(CVPort) + ": " + Utf8Encode(Error.Message()));
+  if (std::none_of(Holders.begin(), Holders.end(),
+                   [](const TPortHolder& Holder) { return IsProgram(Holder.Process, u"echopoint.exe"); })) {
     PrintLine("echopoint cannot bind it either while that program runs.");
     return ExitPortHeld;
   }
-  for (const TPortHolder& Holder : Holders)
-    PrintLine("UDP port " + std::to_string(CVPort) + " is held by " + HolderText(Holder) + ".");
   PrintLine("This system does not let echoprobe listen beside it, and echoprobe does not take the port away.");
   PrintLine("To listen anyway: end echopoint (its tray icon: Beenden / Exit), run echoprobe listen,");
   PrintLine("then start echopoint again.");
@@ -160,8 +168,7 @@ int PrintSummary(const TListenSummary& Summary, const TEchopointBinding& Binding
 int RunListen(int Seconds) {
   const TWinsockSession Winsock;
   const TEchopointBinding Binding = EchopointBinding();
-  std::map<unsigned long, std::string> Names;
-  const std::vector<TJoinable> Adapters = JoinableAdapters(Binding, Names);
+  const std::vector<TJoinable> Adapters = JoinableAdapters(Binding.Adapters);
   if (Adapters.empty()) {
     PrintLine("No adapter is up with an IPv4 address: there is nothing to listen on.");
     return ExitProblem;
@@ -181,6 +188,6 @@ int RunListen(int Seconds) {
   PrintListening(Joined, Binding.AdapterName(), Seconds);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   TListenSummary Summary;
-  const int Listened = Listen(*Socket, Seconds, Names, Summary);
+  const int Listened = Listen(*Socket, Seconds, NamesByIndex(Binding.Adapters), Summary);
   return PrintSummary(Summary, Binding, Listened);
 }

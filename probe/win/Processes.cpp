@@ -53,10 +53,12 @@ std::vector<TProcess> RunningProcesses() {
   return List;
 }
 
+bool IsProgram(const TProcess& Process, const std::u16string& Name) { return Lower(Process.Name) == Lower(Name); }
+
 std::vector<TProcess> ProcessesNamed(const std::vector<TProcess>& Processes, const std::u16string& Name) {
   std::vector<TProcess> Found;
   std::copy_if(Processes.begin(), Processes.end(), std::back_inserter(Found),
-               [&](const TProcess& Process) { return Lower(Process.Name) == Lower(Name); });
+               [&](const TProcess& Process) { return IsProgram(Process, Name); });
   return Found;
 }
 

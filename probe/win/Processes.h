@@ -11,6 +11,9 @@ struct TProcess {
 // Raises EOSError.
 std::vector<TProcess> RunningProcesses();
 
+// Whether the process's executable is named Name (case ignored).
+bool IsProgram(const TProcess& Process, const std::u16string& Name);
+
 // The processes named Name (case ignored).
 std::vector<TProcess> ProcessesNamed(const std::vector<TProcess>& Processes, const std::u16string& Name);
 
