@@ -75,7 +75,8 @@ TUdpSocket& TUdpSocket::operator=(TUdpSocket&& Other) noexcept {
 TUdpSocket::~TUdpSocket() { Close(); }
 
 TUdpSocket TUdpSocket::Create() {
-  const SOCKET Socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  const SOCKET Socket =
+      WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
   if (Socket == INVALID_SOCKET) RaiseSocketError(WSAGetLastError());
   return TUdpSocket(Socket);
 }

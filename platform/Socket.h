@@ -39,7 +39,8 @@ sockaddr_in SocketAddress(in_addr Address, unsigned short Port);
 in_addr AnyAddress();
 in_addr ParseAddress(const char* Text);
 
-// One IPv4 UDP socket, closed once by its owner; moves, never copies.
+// One IPv4 UDP socket, closed once by its owner; moves, never copies. Child processes do not
+// inherit it.
 class TUdpSocket {
 public:
   TUdpSocket() = default;

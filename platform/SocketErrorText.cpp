@@ -12,7 +12,7 @@ struct TErrorText {
   const char* Text;
 };
 
-constexpr TErrorText FallbackTexts[] = {
+constexpr TErrorText Texts[] = {
     {WSAEINTR, "Interrupted system call"},
     {WSAEBADF, "Bad file number"},
     {WSAEACCES, "Access denied"},
@@ -52,16 +52,17 @@ constexpr TErrorText FallbackTexts[] = {
     {WSANOTINITIALISED, "Winsock not initialized"},
 };
 
-std::u16string FallbackText(int ErrorCode) {
-  for (const TErrorText& Entry : FallbackTexts)
+std::u16string TableText(int ErrorCode) {
+  for (const TErrorText& Entry : Texts)
     if (Entry.Code == ErrorCode) return AsciiToUnicode(Entry.Text);
-  return u"Unknown error";
+  return {};
 }
 
 }  // namespace
 
 std::u16string SocketErrorText(int ErrorCode) {
-  std::u16string Text = SysErrorMessage(static_cast<unsigned long>(ErrorCode));
-  if (Text.empty()) Text = FallbackText(ErrorCode);
+  std::u16string Text = TableText(ErrorCode);
+  if (Text.empty()) Text = SysErrorMessage(static_cast<unsigned long>(ErrorCode));
+  if (Text.empty()) Text = u"Unknown error";
   return Text + u".";
 }

@@ -2,6 +2,6 @@
 // The description of a Winsock error number, as a sentence ending with a full stop.
 #include <string>
 
-// The system's message text; where the system has none (Wine lacks most of them), the
-// usual short description of the error.
+// Our own short English description for the errors the programs can meet, the same on every
+// Windows; the system's message text for other codes.
 std::u16string SocketErrorText(int ErrorCode);
