@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
 #include "platform/Wide.h"
 #include "support/Exception.h"
@@ -106,5 +107,13 @@ int RunProgram(const std::function<void()>& CreateForms, std::function<void()> A
 
 void TApplication::ShowException(const std::exception& E) {
   const std::u16string Text = ExceptionBoxText(E);
+  // The box's modal loop goes on dispatching, so a failure inside it would open the next box
+  // inside this one, without end during a network outage.
+  if (FShowingException) {
+    DebugTrail(u"Not shown while another error box is open: " + Text);
+    return;
+  }
+  FShowingException = true;
   MessageBoxW(nullptr, Wide(Text), Wide(FTitle), MB_OK | MB_ICONERROR);
+  FShowingException = false;
 }

@@ -26,7 +26,8 @@ public:
   // The executable's file name up to its first full stop, letters after the first in lower case.
   const std::u16string& Title() const { return FTitle; }
 
-  // The default error report: error icon, OK button, Title as caption.
+  // The default error report: error icon, OK button, Title as caption. One box at a time: an
+  // error reported while the box is open goes to the debug trail only.
   void ShowException(const std::exception& E);
 
   // Creates a form that the application owns until the program ends.
@@ -54,6 +55,7 @@ private:
 
   std::u16string FTitle;
   bool FTerminated = false;
+  bool FShowingException = false;
   std::vector<std::unique_ptr<TForm>> FForms;
 };
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/Application.h"
 #include "support/Exception.h"
@@ -38,5 +42,62 @@ TEST(Application, BoxTextGainsAFullStopAfterCharactersAboveIt) {
 }
 
 TEST(Application, BoxTextOfAForeignException) { EXPECT_EQ(ExceptionBoxText(std::runtime_error("plain")), u"plain."); }
+
+// What a timer sees of this thread's message boxes while the error report shows one. At its
+// first tick it reports a second error; from then on it closes every box it finds.
+struct TBoxWatch {
+  explicit TBoxWatch(TApplication& App) : App(App) {}
+  TApplication& App;
+  int MostBoxes = 0;
+  std::vector<std::wstring> Seen;  // caption, a tab, the text
+  bool SecondReported = false;
+};
+TBoxWatch* Watch = nullptr;
+
+BOOL CALLBACK CollectBox(HWND Wnd, LPARAM Boxes) {
+  wchar_t ClassName[16];
+  if (IsWindowVisible(Wnd) && GetClassNameW(Wnd, ClassName, 16) && std::wstring(ClassName) == L"#32770")
+    reinterpret_cast<std::vector<HWND>*>(Boxes)->push_back(Wnd);
+  return TRUE;
+}
+
+std::wstring TextOf(HWND Wnd) {
+  wchar_t Text[256] = {};
+  GetWindowTextW(Wnd, Text, 256);
+  return Text;
+}
+
+void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<HWND> Boxes;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectBox, reinterpret_cast<LPARAM>(&Boxes));
+  Watch->MostBoxes = std::max(Watch->MostBoxes, static_cast<int>(Boxes.size()));
+  for (HWND Box : Boxes) {
+    const std::wstring Entry = TextOf(Box) + L"\t" + TextOf(GetDlgItem(Box, 0xFFFF));
+    if (std::find(Watch->Seen.begin(), Watch->Seen.end(), Entry) == Watch->Seen.end()) Watch->Seen.push_back(Entry);
+  }
+  if (Boxes.empty()) return;
+  if (!Watch->SecondReported) {
+    Watch->SecondReported = true;
+    Watch->App.ShowException(Exception(u"second"));
+    return;
+  }
+  for (HWND Box : Boxes) PostMessageW(Box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(Application, AnErrorWhileTheBoxIsOpenOpensNoSecondBox) {
+  TApplication App;
+  TBoxWatch State(App);
+  Watch = &State;
+  const UINT_PTR Timer = SetTimer(nullptr, 0, 200, &WatchBoxes);
+  App.ShowException(Exception(u"first"));
+  State.SecondReported = false;
+  App.ShowException(Exception(u"third"));
+  KillTimer(nullptr, Timer);
+  Watch = nullptr;
+
+  const std::wstring Title(App.Title().begin(), App.Title().end());
+  EXPECT_EQ(State.MostBoxes, 1);
+  EXPECT_EQ(State.Seen, (std::vector<std::wstring>{Title + L"\tfirst.", Title + L"\tthird."}));
+}
 
 }  // namespace

@@ -61,19 +61,45 @@ class Sender(unittest.TestCase):
         self.lan.write(1, SLOT, texts)
         self.expect_datagrams(texts)
 
-    def test_failed_send_shows_one_box_per_message_and_recovers(self):
+    def test_failed_sends_show_one_box_at_a_time_and_recover(self):
         self.lan.write(1, SLOT, ["before"])
         self.expect_datagrams(["before"])
         self.lan.route(1, False)
         try:
             self.lan.write(1, SLOT, ["lost 1", "lost 2"])
-            boxes = self.lan.wait_boxes(1, 2)
+            boxes = self.lan.wait_boxes(1, 1)
+            time.sleep(1)
+            boxes = self.lan.boxes(1)
         finally:
             self.lan.route(1, True)
-        self.assertEqual(boxes, [("echocaster", "Socket Error # 10051\\r\\nNetwork is unreachable.")] * 2)
-        self.lan.close_boxes(1)
+        self.assertEqual(boxes, [("echocaster", "Socket Error # 10051\\r\\nNetwork is unreachable.")])
         self.lan.write(1, SLOT, ["back"])
         self.expect_datagrams(["back"])
+        self.lan.close_boxes(1)
+
+    def test_outage_during_a_stream_leaves_one_box_and_the_first_message_after_it_goes_out(self):
+        self.lan.write(1, SLOT, ["before"])
+        self.expect_datagrams(["before"])
+        most, sent = 0, 0
+        self.lan.route(1, False)
+        try:
+            started = time.time()
+            while time.time() - started < 30:
+                sent += 1
+                self.lan.write(1, SLOT, ["lost %d" % sent])
+                most = max(most, len(self.lan.boxes(1)))
+        finally:
+            self.lan.route(1, True)
+        print("%d messages during the outage, at most %d box(es) open" % (sent, most), file=sys.stderr)
+        self.assertEqual(most, 1)
+        self.lan.write(1, SLOT, ["back"])
+        self.expect_datagrams(["back"])
+        self.assertIsNone(self.program.poll(), "echocaster ended")
+        self.assertEqual(len(self.lan.boxes(1)), 1)
+        self.lan.close_boxes(1)
+        self.lan.write(1, SLOT, ["after the box"])
+        self.expect_datagrams(["after the box"])
+        self.assertEqual(self.lan.boxes(1), [])
 
     def test_datagram_too_big_is_reported_and_not_sent(self):
         self.lan.write(1, SLOT, ["y" * 65501, "fits"])
