@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/SystemError.h"
 #include "platform/Wide.h"
 
 namespace {
@@ -13,10 +12,12 @@ constexpr UINT IconId = 1;  // the notification area finds icons by window and i
 
 TTrayIcon::TTrayIcon(TParams Params)
     : FParams(std::move(Params)), FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")) {
-  Add();
+  SetShown(Add());
 }
 
 TTrayIcon::~TTrayIcon() {
+  KillTimer(FParams.Owner, RetryTimer);
+  if (!FShown) return;
   NOTIFYICONDATAW D = Data(FUsesGuid);
   FParams.ShellNotify(NIM_DELETE, &D);
 }
@@ -38,23 +39,46 @@ NOTIFYICONDATAW TTrayIcon::Data(bool WithGuid) const {
   return D;
 }
 
-void TTrayIcon::Add() {
+bool TTrayIcon::Add() {
   // Windows ties an icon's GUID to the executable's path: a moved program is refused, so
   // the icon is added without its GUID then.
   NOTIFYICONDATAW D = Data(true);
   FUsesGuid = FParams.Guid.has_value() && FParams.ShellNotify(NIM_ADD, &D);
   if (!FUsesGuid) {
     D = Data(false);
-    if (!FParams.ShellNotify(NIM_ADD, &D)) RaiseLastOSError();
+    if (!FParams.ShellNotify(NIM_ADD, &D)) return false;
   }
   D.uVersion = NOTIFYICON_VERSION_4;
   FVersion4 = FParams.ShellNotify(NIM_SETVERSION, &D);
+  return true;
+}
+
+bool TTrayIcon::Modify() {
+  NOTIFYICONDATAW D = Data(FUsesGuid);
+  return FParams.ShellNotify(NIM_MODIFY, &D);
+}
+
+// A shell that still holds the icon (also one whose refusal came after it took the icon)
+// takes a modification; an adding would fail there.
+void TTrayIcon::Restore() { SetShown(Modify() || Add()); }
+
+void TTrayIcon::SetShown(bool Shown) {
+  FShown = Shown;
+  if (Shown) {
+    KillTimer(FParams.Owner, RetryTimer);
+  } else {
+    SetTimer(FParams.Owner, RetryTimer, RetryMs, nullptr);
+  }
 }
 
 bool TTrayIcon::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (Msg == FTaskbarCreated) {
-    Add();
+    Restore();
     return false;  // other icons of the same window want to hear it too
+  }
+  if (Msg == WM_TIMER && WParam == RetryTimer) {
+    Restore();
+    return true;
   }
   if (Msg != CallbackMessage) return false;
   const UINT Event = FVersion4 ? LOWORD(LParam) : static_cast<UINT>(LParam);

@@ -1,8 +1,10 @@
 #pragma once
 // An icon in the notification area, owned by a hidden top-level window that forwards its
 // messages to HandleMessage. Right button: the pop-up menu, whose commands reach the owner
-// as WM_COMMAND; left double-click: OnDblClick. The icon comes back when the taskbar is
-// re-created.
+// as WM_COMMAND; left double-click: OnDblClick.
+// A notification area that refuses the icon (the shell not started yet, or busy) raises
+// nothing: the icon is added when the taskbar is created, or by a retry every two seconds
+// until one succeeds. A re-created taskbar gets the icon again.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -24,7 +26,6 @@ public:
     TShellNotify ShellNotify = &Shell_NotifyIconW;
   };
 
-  // Adds the icon; raises the system's error when the notification area refuses it.
   explicit TTrayIcon(TParams Params);
   TTrayIcon(const TTrayIcon&) = delete;
   TTrayIcon& operator=(const TTrayIcon&) = delete;
@@ -33,18 +34,27 @@ public:
   // Returns true when Msg was the icon's own.
   bool HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
 
+  // Whether the notification area holds the icon (as far as its last answer tells).
+  bool Shown() const { return FShown; }
   bool UsesGuid() const { return FUsesGuid; }
 
   std::function<void()> OnDblClick;
 
   static constexpr UINT CallbackMessage = WM_APP + 0x100;
+  // The owner's timer that retries a refused icon.
+  static constexpr UINT_PTR RetryTimer = 0x7EA1;
+  static constexpr UINT RetryMs = 2000;
 
 private:
   NOTIFYICONDATAW Data(bool WithGuid) const;
-  void Add();
+  bool Add();
+  bool Modify();
+  void Restore();
+  void SetShown(bool Shown);
   void ShowMenu(POINT At);
 
   TParams FParams;
+  bool FShown = false;
   bool FUsesGuid = false;
   bool FVersion4 = false;
   UINT FTaskbarCreated;

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/TrayIcon.h"
 #include "platform/Window.h"
-#include "support/Exception.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -15,23 +16,45 @@ struct TCall {
   UINT Id;
 };
 
-std::vector<TCall> Calls;
-bool RefuseGuid = false;
-bool RefuseAll = false;
+// The notification area as the icon sees it: it holds the icon or not, and it may refuse
+// everything (not started yet, or busy) or icons with a GUID (the program has moved).
+struct TShell {
+  std::vector<TCall> Calls;
+  bool Holds = false;
+  bool Refusing = false;
+  bool RefusingGuid = false;
+
+  BOOL Answer(DWORD Message, bool WithGuid) {
+    if (Refusing) return FALSE;
+    switch (Message) {
+      case NIM_ADD:
+        if (Holds || (WithGuid && RefusingGuid)) return FALSE;
+        return Holds = true;
+      case NIM_DELETE:
+        return std::exchange(Holds, false);
+      default:
+        return Holds;
+    }
+  }
+} Shell;
 
 BOOL WINAPI FakeNotify(DWORD Message, NOTIFYICONDATAW* Data) {
   const bool WithGuid = (Data->uFlags & NIF_GUID) != 0;
-  Calls.push_back({Message, WithGuid, Data->hWnd, Data->uID});
-  if (Message == NIM_ADD && (RefuseAll || (WithGuid && RefuseGuid))) return FALSE;
-  return TRUE;
+  Shell.Calls.push_back({Message, WithGuid, Data->hWnd, Data->uID});
+  return Shell.Answer(Message, WithGuid);
 }
+
+std::vector<DWORD> Messages(const std::vector<TCall>& Calls, std::size_t From = 0) {
+  std::vector<DWORD> Result;
+  for (std::size_t I = From; I < Calls.size(); ++I) Result.push_back(Calls[I].Message);
+  return Result;
+}
+
+const UINT TaskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 
 class TrayIcon : public testing::Test {
 protected:
-  void SetUp() override {
-    Calls.clear();
-    RefuseGuid = RefuseAll = false;
-  }
+  void SetUp() override { Shell = {}; }
   TTrayIcon::TParams Params() {
     return {.Owner = Owner.Handle(),
             .Icon = nullptr,
@@ -39,56 +62,104 @@ protected:
             .Guid = GUID{1, 2, 3, {4}},
             .ShellNotify = &FakeNotify};
   }
-  TUtilWindow Owner{nullptr};
+  // The owner window hands its messages to the icon, as the main forms do.
+  TTrayIcon* Icon = nullptr;
+  TUtilWindow Owner{[this](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) {
+    return Icon && Icon->HandleMessage(Msg, WParam, LParam);
+  }};
 };
 
 TEST_F(TrayIcon, AddsWithItsGuidAndRemovesOnDestruction) {
   {
     TTrayIcon Icon(Params());
+    EXPECT_TRUE(Icon.Shown());
     EXPECT_TRUE(Icon.UsesGuid());
   }
-  ASSERT_GE(Calls.size(), 2u);
-  EXPECT_EQ(Calls.front().Message, static_cast<DWORD>(NIM_ADD));
-  EXPECT_TRUE(Calls.front().WithGuid);
-  EXPECT_EQ(Calls.back().Message, static_cast<DWORD>(NIM_DELETE));
-  for (const auto& C : Calls) {
+  EXPECT_EQ(Messages(Shell.Calls), (std::vector<DWORD>{NIM_ADD, NIM_SETVERSION, NIM_DELETE}));
+  EXPECT_TRUE(Shell.Calls.front().WithGuid);
+  for (const auto& C : Shell.Calls) {
     EXPECT_EQ(C.Window, Owner.Handle());  // always window and id, GUID or not
     EXPECT_EQ(C.Id, 1u);
   }
+  EXPECT_FALSE(Shell.Holds);
 }
 
 TEST_F(TrayIcon, RefusedGuidFallsBackToWindowAndId) {
-  RefuseGuid = true;
+  Shell.RefusingGuid = true;
   {
     TTrayIcon Icon(Params());
+    EXPECT_TRUE(Icon.Shown());
     EXPECT_FALSE(Icon.UsesGuid());
   }
-  ASSERT_GE(Calls.size(), 3u);
-  EXPECT_TRUE(Calls[0].WithGuid);
-  EXPECT_EQ(Calls[1].Message, static_cast<DWORD>(NIM_ADD));
-  EXPECT_FALSE(Calls[1].WithGuid);
-  EXPECT_FALSE(Calls.back().WithGuid);  // removed the way it was added
+  ASSERT_EQ(Messages(Shell.Calls), (std::vector<DWORD>{NIM_ADD, NIM_ADD, NIM_SETVERSION, NIM_DELETE}));
+  EXPECT_TRUE(Shell.Calls[0].WithGuid);
+  EXPECT_FALSE(Shell.Calls[1].WithGuid);
+  EXPECT_FALSE(Shell.Calls.back().WithGuid);  // removed the way it was added
 }
 
-TEST_F(TrayIcon, RefusedIconRaises) {
-  RefuseAll = true;
-  EXPECT_THROW(TTrayIcon Icon(Params()), EOSError);
+// The shell is not there yet at start: no error; the retry timer adds the icon once the shell
+// takes it, and then stops.
+TEST_F(TrayIcon, ARefusedIconIsAddedByTheRetryTimerOnceTheShellTakesIt) {
+  Shell.Refusing = true;
+  TTrayIcon Tray(Params());
+  Icon = &Tray;
+  EXPECT_FALSE(Tray.Shown());
+  const std::size_t Refused = Shell.Calls.size();
+  PumpFor(TTrayIcon::RetryMs + 500);
+  EXPECT_GT(Shell.Calls.size(), Refused) << "no retry";
+  EXPECT_FALSE(Tray.Shown());
+
+  Shell.Refusing = false;
+  EXPECT_TRUE(PumpUntil([&] { return Tray.Shown(); }, TTrayIcon::RetryMs + 1000));
+  EXPECT_TRUE(Shell.Holds);
+  const std::size_t Added = Shell.Calls.size();
+  PumpFor(TTrayIcon::RetryMs + 500);
+  EXPECT_EQ(Shell.Calls.size(), Added) << "the timer goes on after the icon was added";
+  Icon = nullptr;
 }
 
-TEST_F(TrayIcon, TaskbarCreatedAddsTheIconAgain) {
-  TTrayIcon Icon(Params());
-  const std::size_t Before = Calls.size();
-  Icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-  ASSERT_GT(Calls.size(), Before);
-  EXPECT_EQ(Calls[Before].Message, static_cast<DWORD>(NIM_ADD));
+TEST_F(TrayIcon, TaskbarCreatedAfterARefusalAddsTheIcon) {
+  Shell.Refusing = true;
+  TTrayIcon Tray(Params());
+  Shell.Refusing = false;
+  const std::size_t Before = Shell.Calls.size();
+  Tray.HandleMessage(TaskbarCreated, 0, 0);
+  EXPECT_TRUE(Tray.Shown());
+  EXPECT_EQ(Messages(Shell.Calls, Before), (std::vector<DWORD>{NIM_MODIFY, NIM_ADD, NIM_SETVERSION}));
+}
+
+// Windows sends "TaskbarCreated" also when the shell keeps its icons (a change of the
+// screen's resolution): the icon is modified, not added twice.
+TEST_F(TrayIcon, TaskbarCreatedWhileTheShellHoldsTheIconModifiesIt) {
+  TTrayIcon Tray(Params());
+  const std::size_t Before = Shell.Calls.size();
+  Tray.HandleMessage(TaskbarCreated, 0, 0);
+  EXPECT_TRUE(Tray.Shown());
+  EXPECT_EQ(Messages(Shell.Calls, Before), std::vector<DWORD>{NIM_MODIFY});
+  EXPECT_TRUE(Shell.Calls.back().WithGuid);
+}
+
+TEST_F(TrayIcon, TaskbarCreatedByANewShellAddsTheIconAgain) {
+  TTrayIcon Tray(Params());
+  Shell.Holds = false;  // the old shell ended and took its icons along
+  const std::size_t Before = Shell.Calls.size();
+  Tray.HandleMessage(TaskbarCreated, 0, 0);
+  EXPECT_TRUE(Tray.Shown());
+  EXPECT_EQ(Messages(Shell.Calls, Before), (std::vector<DWORD>{NIM_MODIFY, NIM_ADD, NIM_SETVERSION}));
+}
+
+TEST_F(TrayIcon, AnIconNeverShownIsNotRemoved) {
+  Shell.Refusing = true;
+  { TTrayIcon Tray(Params()); }
+  for (const auto& C : Shell.Calls) EXPECT_NE(C.Message, static_cast<DWORD>(NIM_DELETE));
 }
 
 TEST_F(TrayIcon, DoubleClickRaisesOnDblClick) {
-  TTrayIcon Icon(Params());
+  TTrayIcon Tray(Params());
   int Clicks = 0;
-  Icon.OnDblClick = [&] { ++Clicks; };
-  Icon.HandleMessage(TTrayIcon::CallbackMessage, 0, MAKELPARAM(WM_LBUTTONDBLCLK, 1));
-  Icon.HandleMessage(TTrayIcon::CallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 1));
+  Tray.OnDblClick = [&] { ++Clicks; };
+  Tray.HandleMessage(TTrayIcon::CallbackMessage, 0, MAKELPARAM(WM_LBUTTONDBLCLK, 1));
+  Tray.HandleMessage(TTrayIcon::CallbackMessage, 0, MAKELPARAM(WM_LBUTTONUP, 1));
   EXPECT_EQ(Clicks, 1);
 }
 
