@@ -23,8 +23,6 @@ ULONG CallWithGrowingBuffer(std::vector<unsigned char>& Buffer, ULONG Size, F&& 
   return Result;
 }
 
-bool IsLinkLocal(in_addr Address) { return (ntohl(Address.s_addr) & 0xFFFF0000u) == 0xA9FE0000u; }
-
 bool IsEmptyResult(ULONG Result) { return Result == ERROR_NO_DATA || Result == ERROR_ADDRESS_NOT_ASSOCIATED; }
 
 std::string AddressText(const sockaddr* Address, socklen_t Length) {
@@ -39,8 +37,6 @@ TAdapterAddress FromUnicast(const IP_ADAPTER_UNICAST_ADDRESS& Unicast) {
   if (Entry.Address.Family == AF_INET) Entry.Address.IPv4 = reinterpret_cast<const sockaddr_in*>(Address)->sin_addr;
   if (Unicast.DadState != IpDadStatePreferred)
     Entry.Skipped = "not in the preferred state";
-  else if (Entry.Address.Family == AF_INET && IsLinkLocal(Entry.Address.IPv4))
-    Entry.Skipped = "IPv4 link-local";
   else if (Entry.Address.Family != AF_INET && Entry.Address.Family != AF_INET6)
     Entry.Skipped = "neither IPv4 nor IPv6";
   return Entry;
@@ -96,8 +92,6 @@ TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector
   if (std::strcmp(Entry.IpAddress.String, "0.0.0.0") == 0 ||
       inet_pton(AF_INET, Entry.IpAddress.String, &Result.Address.IPv4) != 1)
     Result.Skipped = "no address";
-  else if (IsLinkLocal(Result.Address.IPv4))
-    Result.Skipped = "IPv4 link-local";
   else if (std::find(Unidirectional.begin(), Unidirectional.end(), Result.Address.IPv4.s_addr) != Unidirectional.end())
     Result.Skipped = "receive-only adapter";
   return Result;

@@ -40,6 +40,7 @@ std::vector<TAdapter> Adapters(bool FriendlyNames, TAdaptersAddressesQuery Query
 std::vector<TLocalAddress> ListedAddresses(const std::vector<TAdapter>& Adapters);
 
 // The addresses of Adapters(false, Query) that are listed: skips loopback and receive-only
-// adapters, adapters that are not up, addresses that are not in the preferred state and IPv4
-// link-local addresses (169.254.0.0/16, which Windows gives to adapters without a network).
+// adapters, adapters that are not up and addresses that are not in the preferred state.
+// IPv4 link-local addresses (169.254.0.0/16) count: PCs joined by a plain switch without a
+// DHCP server have no others.
 std::vector<TLocalAddress> LocalAddresses(TAdaptersAddressesQuery Query = &GetAdaptersAddresses);

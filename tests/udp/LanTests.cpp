@@ -107,13 +107,13 @@ TEST_F(SenderOnLan, AFailedOpeningKeepsTheSocketForTheNextSend) {
   ExpectHeard({Datagram("after")});
 }
 
-TEST(LocalAddressesOnLan, OnlyUsableAddressesOfAdaptersThatAreUp) {
-  // The LAN script gave this host a second adapter that is down (10.77.0.2) and a link-local
-  // address on eth0 (169.254.7.7): neither can hear the sender.
+TEST(LocalAddressesOnLan, AddressesOfAdaptersThatAreUpInTheSystemsOrderLinkLocalIncluded) {
+  // The LAN script gave eth0 a link-local address (169.254.7.7) besides 198.18.0.2, and made
+  // two adapters after it: one down (10.77.0.2), one up (10.78.0.2).
   std::vector<std::string> IPv4;
   for (const TLocalAddress& Address : LocalAddresses())
     if (Address.Family == AF_INET) IPv4.push_back(Address.Text);
-  EXPECT_EQ(IPv4, std::vector<std::string>{"198.18.0.2"});
+  EXPECT_EQ(IPv4, (std::vector<std::string>{"198.18.0.2", "169.254.7.7", "10.78.0.2"}));
 }
 
 // What the list leaves out, and why, for every IPv4 address of this host.
@@ -131,10 +131,8 @@ std::vector<std::pair<std::string, std::string>> IPv4Reasons(const std::vector<T
 
 TEST(LocalAddressesOnLan, EveryAdapterSaysWhyItsAddressesAreLeftOut) {
   const std::vector<std::pair<std::string, std::string>> Expected = {
-      {"10.77.0.2", "adapter is not up"},
-      {"127.0.0.1", "loopback adapter"},
-      {"169.254.7.7", "IPv4 link-local"},
-      {"198.18.0.2", "listed"},
+      {"10.77.0.2", "adapter is not up"}, {"10.78.0.2", "listed"},  {"127.0.0.1", "loopback adapter"},
+      {"169.254.7.7", "listed"},          {"198.18.0.2", "listed"},
   };
   EXPECT_EQ(IPv4Reasons(Adapters(false)), Expected);
   const std::vector<TAdapter> Named = Adapters(true);
@@ -148,7 +146,9 @@ TEST(LocalAddressesOnLan, SystemsWithoutAdapterAddressesListTheirIPv4AddressesAn
   ASSERT_FALSE(Addresses.empty());
   EXPECT_EQ(Addresses.front().Family, AF_INET);
   EXPECT_EQ(Addresses.front().Text, "198.18.0.2");
-  for (const TLocalAddress& Address : Addresses) EXPECT_NE(Address.Text, "169.254.7.7");
+  EXPECT_TRUE(std::any_of(Addresses.begin(), Addresses.end(), [](const TLocalAddress& Address) {
+    return Address.Text == "169.254.7.7";
+  })) << "link-local addresses count here too";
 }
 
 class ReceiverOnLan : public ::testing::Test {
