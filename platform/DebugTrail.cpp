@@ -2,6 +2,23 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/Wide.h"
 
-void DebugTrail(const std::u16string& Line) { OutputDebugStringW(Wide(Line)); }
+namespace {
+TDebugTrailSink& InstalledSink() {
+  static TDebugTrailSink Sink;
+  return Sink;
+}
+}  // namespace
+
+void DebugTrail(const std::u16string& Line) {
+  if (InstalledSink()) {
+    InstalledSink()(Line);
+  } else {
+    OutputDebugStringW(Wide(Line));
+  }
+}
+
+TDebugTrailSink SetDebugTrailSink(TDebugTrailSink Sink) { return std::exchange(InstalledSink(), std::move(Sink)); }

@@ -7,6 +7,7 @@ namespace {
 
 constexpr UINT WM_DATAGRAM = WM_APP + 1;
 constexpr long ReadyWaitSeconds = 1;
+constexpr DWORD RetryPauseMs = 1000;
 
 TUdpSocket OpenSocket(in_addr Address, unsigned short Port, in_addr Group) {
   TUdpSocket Socket = TUdpSocket::Create();
@@ -52,21 +53,35 @@ void TMulticastListener::Listen() {
     FD_ZERO(&Readable);
     for (const TBinding& Binding : FBindings) FD_SET(Binding.Socket.Get(), &Readable);
     timeval Timeout = {ReadyWaitSeconds, 0};
-    if (select(0, &Readable, nullptr, nullptr, &Timeout) == SOCKET_ERROR) {
-      DebugTrail(u"TMulticastListener: select: " + SocketErrorText(WSAGetLastError()));
-      return;
+    const int Ready = select(0, &Readable, nullptr, nullptr, &Timeout);
+    if (Ready == SOCKET_ERROR) {
+      Retry(u"select");
+    } else if (Ready == 0) {
+      Wake(false);
+    } else {
+      for (TBinding& Binding : FBindings)
+        if (!FStopping && FD_ISSET(Binding.Socket.Get(), &Readable) && !ReceiveOne(Binding.Socket)) Retry(u"recvfrom");
     }
-    for (TBinding& Binding : FBindings)
-      if (!FStopping && FD_ISSET(Binding.Socket.Get(), &Readable)) ReceiveOne(Binding.Socket);
   }
 }
 
-void TMulticastListener::ReceiveOne(TUdpSocket& Socket) {
+// False when the receive failed; a datagram too long is dropped on purpose.
+bool TMulticastListener::ReceiveOne(TUdpSocket& Socket) {
   TBytes Data;
-  if (Socket.ReceiveFrom(Data, FParams.BufferSize))
-    SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&Data));
-  else if (WSAGetLastError() != WSAEMSGSIZE)  // a datagram too long is dropped on purpose
-    DebugTrail(u"TMulticastListener: recvfrom: " + SocketErrorText(WSAGetLastError()));
+  if (!Socket.ReceiveFrom(Data, FParams.BufferSize)) return WSAGetLastError() == WSAEMSGSIZE;
+  SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&Data));
+  return true;
+}
+
+// A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
+void TMulticastListener::Retry(const char16_t* Call) {
+  DebugTrail(u"TMulticastListener: " + std::u16string(Call) + u": " + SocketErrorText(WSAGetLastError()));
+  Sleep(RetryPauseMs);
+  Wake(true);
+}
+
+void TMulticastListener::Wake(bool Failed) {
+  if (FParams.OnWake && !FStopping) FParams.OnWake(Failed);
 }
 
 bool TMulticastListener::HandleMessage(UINT Msg, LPARAM LParam) {

@@ -2,7 +2,8 @@
 // Listens to a multicast group on one socket per binding, with one thread for all of them,
 // and hands each datagram synchronously to the thread that created the listener: the
 // handler runs there (inside its message loop) while the listening thread waits for it.
-// Listening lasts from construction to destruction.
+// Listening lasts from construction to destruction: a failed wait or receive leaves a debug
+// trail line and is tried again after a pause.
 #include <winsock2.h>
 
 #include <atomic>
@@ -27,6 +28,10 @@ public:
     unsigned short Port;
     std::size_t BufferSize;  // longer datagrams are dropped
     TDatagramHandler Handler;
+    // May be empty. Runs on the listening thread after each wait that found nothing to read
+    // (about once a second), and with Failed true after each failed wait or receive, once
+    // the pause is over.
+    std::function<void(bool Failed)> OnWake;
   };
 
   // Raises ESocketError when a socket cannot be opened, bound or joined.
@@ -43,7 +48,9 @@ private:
   };
 
   void Listen();
-  void ReceiveOne(TUdpSocket& Socket);
+  bool ReceiveOne(TUdpSocket& Socket);
+  void Retry(const char16_t* Call);
+  void Wake(bool Failed);
   bool HandleMessage(UINT Msg, LPARAM LParam);
 
   TParams FParams;

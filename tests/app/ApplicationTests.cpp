@@ -86,6 +86,9 @@ void CALLBACK WatchBoxes(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST(Application, AnErrorWhileTheBoxIsOpenOpensNoSecondBox) {
   TApplication App;
+  MSG Quit;  // a quit request left by an earlier test would end the box at once
+  while (PeekMessageW(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   TBoxWatch State(App);
   Watch = &State;
   const UINT_PTR Timer = SetTimer(nullptr, 0, 200, &WatchBoxes);

@@ -129,6 +129,10 @@ class Lan:
         """A plain multicast listener on a PC: one line per datagram, 'ttl hex'."""
         return Lines(self.popen(host, [sys.executable, LISTENER, "198.18.0.%d" % host]))
 
+    def ip(self, host, *args):
+        """Runs the ip command inside a PC's namespace: its adapters and addresses."""
+        subprocess.run(["ip", "-n", "%s-h%d" % (self.name, host)] + list(args), check=True)
+
     def route(self, host, on):
         subprocess.run([VLAN, "route", self.name, str(host), "on" if on else "off"], check=True)
 

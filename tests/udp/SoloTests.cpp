@@ -4,16 +4,21 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
+#include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
 #include "platform/Handle.h"
 #include "platform/LocalAddresses.h"
 #include "platform/Socket.h"
+#include "platform/Window.h"
 #include "tests/udp/ReceiverProbe.h"
 #include "transport/win/CVUDPSender.h"
+#include "transport/win/NetworkWatch.h"
 
 namespace {
 
@@ -132,5 +137,89 @@ TEST_P(SoloShutdown, CompletesWhileAHandOffIsPending) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeactivateOrDestroy, SoloShutdown, ::testing::Bool());
+
+// The debug trail's lines while it lives (from any thread).
+class TTrailProbe {
+public:
+  TTrailProbe() {
+    FPrevious = SetDebugTrailSink([this](const std::u16string& Line) {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FLines.push_back(Line);
+    });
+  }
+  ~TTrailProbe() { SetDebugTrailSink(std::move(FPrevious)); }
+
+  int Count(const std::u16string& Start) {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    return static_cast<int>(std::count_if(FLines.begin(), FLines.end(),
+                                          [&](const std::u16string& Line) { return Line.rfind(Start, 0) == 0; }));
+  }
+
+private:
+  std::mutex FMutex;
+  std::vector<std::u16string> FLines;
+  TDebugTrailSink FPrevious;
+};
+
+const std::u16string Listening = u"TCVUDPReceiver: listening on ";
+
+// Winsock's last clean-up closes every socket of the process under the receiver's listener.
+// Before, the listener ended for good at its failed wait and the receiver stayed deaf.
+TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
+  TTrailProbe Trail;
+  std::vector<std::string> Reports;
+  const TErrorReport Previous = SetErrorReport([&](const std::exception& E) { Reports.push_back(E.what()); });
+  {
+    TReceiverProbe Probe;
+    Probe.Receiver.SetActive(true);
+    PumpFor(3000);
+    EXPECT_EQ(Trail.Count(Listening), 1) << "listened again while nothing changed";
+
+    int Sessions = 0;
+    while (WSACleanup() == 0) ++Sessions;
+    WSADATA Data;
+    for (int I = 0; I < Sessions; ++I) WSAStartup(MAKEWORD(2, 2), &Data);
+    EXPECT_TRUE(PumpUntil([&] { return Trail.Count(Listening) == 2; }, 10000)) << "did not listen again";
+    EXPECT_GE(Trail.Count(u"TMulticastListener: "), 1) << "the failed wait or receive left no trace";
+    EXPECT_TRUE(Probe.Receiver.Active());
+
+    TCVUDPSender Sender;
+    Sender.Send(u"after");
+    ASSERT_TRUE(Probe.WaitForTexts(1));
+    EXPECT_EQ(Probe.Texts, std::vector<std::u16string>{u"after"});
+  }
+  SetErrorReport(Previous);
+  EXPECT_EQ(Reports, std::vector<std::string>{});
+}
+
+// What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
+// address: a receiver bound to any address stays; one bound to an address that is gone, or
+// whose listener failed, is told once.
+TEST(SoloNetworkWatch, TellsOnceWhenTheBindingLeftOrTheListenerFailed) {
+  constexpr UINT Changed = WM_APP + 7;
+  struct Case {
+    const char* Name;
+    std::vector<in_addr> Bindings;
+    bool Failed;
+    int Told;
+  };
+  const Case Cases[] = {
+      {"any address, no address came", {}, false, 0},
+      {"an address that is gone", {ParseAddress("10.9.9.9")}, false, 1},
+      {"any address, the listener failed", {}, true, 1},
+  };
+  TWinsockSession Winsock;
+  for (const Case& C : Cases) {
+    std::vector<WPARAM> Told;
+    TUtilWindow Receiver([&](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) {
+      if (Msg == Changed) Told.push_back(WParam);
+      return Msg == Changed;
+    });
+    TNetworkWatch Watch(Receiver.Handle(), Changed, 42, C.Bindings);
+    for (int Wake = 0; Wake < 3; ++Wake) Watch.Wake(C.Failed);
+    PumpFor(100);
+    EXPECT_EQ(Told, std::vector<WPARAM>(C.Told, 42)) << C.Name;
+  }
+}
 
 }  // namespace

@@ -1,13 +1,21 @@
 #include "transport/win/CVUDPReceiver.h"
 
+#include "platform/DebugTrail.h"
 #include "platform/LocalAddresses.h"
 #include "platform/MulticastListener.h"
 #include "platform/Socket.h"
+#include "platform/Window.h"
+#include "support/Utf8.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
 #include "transport/win/ReceiverBinding.h"
+#include "transport/win/NetworkWatch.h"
 
 namespace {
+
+constexpr UINT WM_NETWORK_CHANGED = WM_APP + 2;
+constexpr UINT_PTR RetryTimer = 1;
+constexpr UINT RetryMs = 2000;
 
 std::vector<in_addr> FirstIPv4Binding() {
   const std::vector<TLocalAddress> List = LocalAddresses();
@@ -16,27 +24,84 @@ std::vector<in_addr> FirstIPv4Binding() {
   return {List[*Binding].IPv4};
 }
 
+std::u16string BindingText(const std::vector<in_addr>& Bindings) {
+  if (Bindings.empty()) return u"any address";
+  char Text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &Bindings.front(), Text, sizeof(Text));
+  return AsciiToUnicode(Text);
+}
+
 }  // namespace
 
 struct TCVUDPReceiver::TImpl {
-  explicit TImpl(TCVUDPReceiver& Owner) : Owner(Owner) {}
+  explicit TImpl(TCVUDPReceiver& Owner)
+      : Owner(Owner),
+        FWindow([this](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) { return HandleMessage(Msg, WParam); }) {}
 
   TCVUDPReceiver& Owner;
   TWinsockSession Winsock;
   TCVReceiveXML FOnReceiveXML;
   bool FActive = false;
   std::vector<in_addr> FBindings;
+  TUtilWindow FWindow;                            // hears from the listener's watch that the network changed
+  WPARAM FGeneration = 0;                         // of the listener, so that a late word from an earlier one is ignored
   std::unique_ptr<TMulticastListener> FListener;  // exists while listening
 
   // The socket object's own active state; opening uses the bindings already chosen.
   void SetListening(bool Value) {
     if (!Value) {
+      KillTimer(FWindow.Handle(), RetryTimer);
       FListener.reset();
     } else if (!FListener) {
+      auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, ++FGeneration, FBindings);
       FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
           FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
-          CVReceiveBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); }});
+          CVReceiveBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
+          [Watch](bool Failed) { Watch->Wake(Failed); }});
+      DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
     }
+  }
+
+  // Without an address the network may not be up yet, and joining the group on any address
+  // fails then: no error, the receiver tries again a little later. Another receiver that holds
+  // the port is an error all the same.
+  void StartListening() {
+    try {
+      SetListening(true);
+    } catch (const ESocketError& E) {
+      if (!FBindings.empty() || E.ErrorCode() == WSAEADDRINUSE) throw;
+      WaitForNetwork(E);
+    }
+  }
+
+  // The network changed under the listener: listen again with a fresh choice of binding,
+  // without a box; a failure is tried again a little later.
+  void FollowNetwork() {
+    SetListening(false);
+    try {
+      FBindings = FirstIPv4Binding();
+      SetListening(true);
+    } catch (const Exception& E) {
+      WaitForNetwork(E);
+    }
+  }
+
+  void WaitForNetwork(const Exception& E) {
+    DebugTrail(u"TCVUDPReceiver: " + E.Message());
+    SetTimer(FWindow.Handle(), RetryTimer, RetryMs, nullptr);
+  }
+
+  bool HandleMessage(UINT Msg, WPARAM WParam) {
+    if (Msg == WM_NETWORK_CHANGED) {
+      if (WParam == FGeneration && FListener) FollowNetwork();
+      return true;
+    }
+    if (Msg == WM_TIMER && WParam == RetryTimer) {
+      KillTimer(FWindow.Handle(), RetryTimer);
+      if (FActive && !FListener) FollowNetwork();
+      return true;
+    }
+    return false;
   }
 
   void HandleDatagram(const TBytes& Data) {
@@ -63,7 +128,11 @@ void TCVUDPReceiver::SetActive(bool Value) {
       FImpl->FBindings = FirstIPv4Binding();
     }
   }
-  FImpl->SetListening(Value);
+  if (Value) {
+    FImpl->StartListening();
+  } else {
+    FImpl->SetListening(false);
+  }
 }
 
 const TCVReceiveXML& TCVUDPReceiver::OnReceiveXML() const { return FImpl->FOnReceiveXML; }

@@ -1,6 +1,10 @@
 #pragma once
 // Listens on 224.0.0.1, port 19151, and raises OnReceiveXML on the main thread (the thread
 // that created it, which must run a message loop) once per accepted datagram.
+// While active it follows the network: when its address leaves the computer's address list
+// (or it listened on any address and an address has come), or its socket fails, it listens
+// again with a fresh choice of address, on the main thread and without raising. Each start
+// of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +23,9 @@ public:
 
   // Whether the socket object is listening.
   bool Active() const;
-  // May raise the socket layer's error (ESocketError, EOSError).
+  // May raise the socket layer's error (ESocketError, EOSError). While the computer has no
+  // IPv4 address, a failure other than "address in use" is not raised: the receiver waits
+  // for the network then.
   void SetActive(bool Value);
 
   const TCVReceiveXML& OnReceiveXML() const;

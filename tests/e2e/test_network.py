@@ -1,0 +1,153 @@
+"""echopoint on PCs whose network is not a plain DHCP LAN, or changes while it runs: it listens
+on the address the PC has now and says so in its debug trail ("TCVUDPReceiver: listening on
+ADDRESS", read here from Wine's debug output). PC 1 runs echocaster; every other PC is one case."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from lan import Lan, Lines, until
+
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
+SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
+WM_CLOSE = 0x0010
+CASES = ["link_local", "changed", "replaced", "unchanged", "late"]
+HOST = {case: i + 2 for i, case in enumerate(CASES)}
+FOLLOW_SECONDS = 10  # a few listener wake-ups, with room for a busy machine
+LISTENING = re.compile(r'OutputDebugStringA "TCVUDPReceiver: listening on ([^"]*)"')
+
+
+class Network(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, BUILD)
+        cls.sender = cls.lan.start(1, "echocaster")
+        assert cls.lan.wait_window(1, SENDER)
+        cls.sent = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.lan.down()
+
+    def start_receiver(self, host):
+        """echopoint and a stand-in for Cantivo on the PC; Wine's debug output into a file."""
+        self.cantivo = Lines(self.lan.start(host, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
+        self.assertTrue(self.cantivo.next(60).startswith("listening"))
+        self.trail = tempfile.NamedTemporaryFile(prefix="echopoint-trail-")
+        self.addCleanup(self.trail.close)
+        env = dict(os.environ, WINEDEBUG="-all,warn+seh")  # OutputDebugString shows as warn:seh
+        process = self.lan.start(host, "echopoint", stderr=self.trail, env=env)
+        self.addCleanup(self.stop_receiver, host, process)
+        self.assertTrue(self.lan.wait_window(host, RECEIVER))
+
+    def stop_receiver(self, host, process):
+        if process.poll() is None:
+            self.lan.post(host, RECEIVER, WM_CLOSE)
+            process.wait(timeout=15)
+        self.cantivo.process.kill()
+        self.assertEqual(self.lan.boxes(host), [])
+
+    def listening(self):
+        """The addresses echopoint listened on, one entry per (re)activation."""
+        with open(self.trail.name, "rb") as trail:
+            return LISTENING.findall(trail.read().decode("latin-1"))
+
+    def wait_listening(self, count):
+        found = []
+
+        def enough():
+            found[:] = self.listening()
+            return len(found) >= count
+
+        until(enough, FOLLOW_SECONDS)
+        return found
+
+    def heard_within(self, seconds):
+        """Seconds until a message from PC 1 reaches Cantivo on the PC (one message a second
+        until then), or None."""
+        started = time.time()
+        while time.time() - started < seconds:
+            Network.sent += 1
+            text = "message %d" % Network.sent
+            self.lan.write(1, OUT_SLOT, [text])
+            line = self.cantivo.next(1)
+            while line is not None:
+                if line.endswith(" " + text):
+                    return time.time() - started
+                line = self.cantivo.next(0.2)
+        return None
+
+    def test_a_link_local_lan_is_heard_beside_a_routable_adapter_listed_after_it(self):
+        # A hall joined by a plain switch without DHCP: only a link-local address on the LAN
+        # adapter; Wi-Fi (here a second adapter, up, made after it) has a routable address.
+        host = HOST["link_local"]
+        self.lan.ip(host, "addr", "flush", "dev", "eth0")
+        self.lan.ip(host, "addr", "add", "169.254.7.7/16", "dev", "eth0")
+        self.lan.ip(host, "link", "add", "wifi", "type", "veth", "peer", "name", "wifip")
+        self.lan.ip(host, "addr", "add", "10.78.0.2/24", "dev", "wifi")
+        self.lan.ip(host, "link", "set", "wifip", "up")
+        self.lan.ip(host, "link", "set", "wifi", "up")
+        self.start_receiver(host)
+        self.assertEqual(self.wait_listening(1), ["169.254.7.7"])
+        self.assertIsNotNone(self.heard_within(5))
+
+    def test_a_new_address_on_the_adapter_is_followed_within_seconds(self):
+        host = HOST["changed"]
+        self.start_receiver(host)
+        self.assertIsNotNone(self.heard_within(5))
+        self.lan.ip(host, "addr", "del", "198.18.0.%d/24" % host, "dev", "eth0")
+        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % (host + 100), "dev", "eth0")
+        changed = time.time()
+        self.assertEqual(self.wait_listening(2), ["198.18.0.%d" % host, "198.18.0.%d" % (host + 100)])
+        followed = time.time() - changed
+        heard = self.heard_within(FOLLOW_SECONDS)
+        self.assertIsNotNone(heard, "nothing heard after the address changed")
+        print("new address: listening again %.1f s after the change, heard %.1f s later" % (followed, heard),
+              file=sys.stderr)
+        self.assertEqual(len(self.listening()), 2)
+
+    def test_a_lan_adapter_that_comes_back_as_a_new_one_is_followed(self):
+        # A USB adapter pulled out and put back: the old adapter is gone, a new one comes.
+        host = HOST["replaced"]
+        self.start_receiver(host)
+        self.assertIsNotNone(self.heard_within(5))
+        sw, ns, port = "%s-sw" % self.lan.name, "%s-h%d" % (self.lan.name, host), "%s-q%d" % (self.lan.name, host)
+        self.lan.ip(host, "link", "del", "eth0")
+        time.sleep(3)
+        subprocess.run(["ip", "link", "add", port, "netns", sw, "type", "veth", "peer", "name", "eth1", "netns", ns],
+                       check=True)
+        subprocess.run(["ip", "-n", sw, "link", "set", port, "master", "br0", "up"], check=True)
+        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % (host + 100), "dev", "eth1")
+        self.lan.ip(host, "link", "set", "eth1", "up")
+        self.lan.ip(host, "route", "add", "224.0.0.0/4", "dev", "eth1")
+        self.assertEqual(self.wait_listening(3)[-1], "198.18.0.%d" % (host + 100))
+        self.assertIsNotNone(self.heard_within(FOLLOW_SECONDS), "nothing heard on the new adapter")
+
+    def test_an_unchanged_address_is_kept(self):
+        host = HOST["unchanged"]
+        self.start_receiver(host)
+        for _ in range(10):
+            self.assertIsNotNone(self.heard_within(5))
+            time.sleep(0.5)
+        self.assertEqual(self.listening(), ["198.18.0.%d" % host])
+
+    def test_a_pc_without_an_address_at_start_listens_on_the_first_that_comes(self):
+        # Started at logon before DHCP has answered. Joining the group on any address fails
+        # under Wine then, and may work elsewhere; either way no box.
+        host = HOST["late"]
+        self.lan.ip(host, "addr", "flush", "dev", "eth0")
+        self.start_receiver(host)
+        time.sleep(3)
+        self.assertEqual(self.lan.boxes(host), [])
+        self.assertIn(self.listening(), ([], ["any address"]))
+        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % host, "dev", "eth0")
+        self.assertTrue(until(lambda: self.listening()[-1:] == ["198.18.0.%d" % host], FOLLOW_SECONDS))
+        self.assertIsNotNone(self.heard_within(FOLLOW_SECONDS))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
