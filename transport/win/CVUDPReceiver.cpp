@@ -8,8 +8,8 @@
 #include "support/Utf8.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
-#include "transport/win/ReceiverBinding.h"
 #include "transport/win/NetworkWatch.h"
+#include "transport/win/ReceiverBinding.h"
 
 namespace {
 
