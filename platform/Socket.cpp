@@ -75,8 +75,13 @@ TUdpSocket& TUdpSocket::operator=(TUdpSocket&& Other) noexcept {
 TUdpSocket::~TUdpSocket() { Close(); }
 
 TUdpSocket TUdpSocket::Create() {
-  const SOCKET Socket =
+  SOCKET Socket =
       WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+  // Systems before Windows 7 SP1 refuse the flag: the handle is made private afterwards there.
+  if (Socket == INVALID_SOCKET && WSAGetLastError() == WSAEINVAL) {
+    Socket = WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_OVERLAPPED);
+    if (Socket != INVALID_SOCKET) SetHandleInformation(reinterpret_cast<HANDLE>(Socket), HANDLE_FLAG_INHERIT, 0);
+  }
   if (Socket == INVALID_SOCKET) RaiseSocketError(WSAGetLastError());
   return TUdpSocket(Socket);
 }
