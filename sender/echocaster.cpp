@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include "platform/Application.h"
+#include "sender/CVRConfig.h"
 #include "sender/MainUnit_Sender.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  return RunProgram([] { Application->CreateForm<TMainForm>(); });
+  InitializeSettings();
+  return RunProgram([] { Application->CreateForm<TMainForm>(); }, FinalizeSettings);
 }

@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   std::string Input = "TPF0";
   Input.append(reinterpret_cast<const char*>(Data), Size);
-  LoadAndCheck<TTestSettings>(Input);
+  LoadAndCheck<TSettings>(Input);
   LoadAndCheck<TTestList>(Input);
   TMemoryStream Stream(TBytes(Input.begin(), Input.end()));
   try {

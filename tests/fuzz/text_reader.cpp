@@ -51,7 +51,7 @@ void CheckConversionsAgree(const std::uint8_t* Data, std::size_t Size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   CheckConversionsAgree(Data, Size);
   const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
-  LoadAndCheck<TTestSettings>(Text);
+  LoadAndCheck<TSettings>(Text);
   LoadAndCheck<TTestList>(Text);
   return 0;
 }

@@ -14,13 +14,13 @@ std::string Str(std::string_view Text) {
 const std::string SettingsHeader = "TPF0" + Str("TSettings") + Str("Settings");
 
 TEST(BinaryWriter, SettingsAfterConstruction) {
-  EXPECT_EQ(SaveToString(TTestSettings(), false),
+  EXPECT_EQ(SaveToString(TSettings(), false),
             SettingsHeader + Str("Filter_Message") + '\x09' + Str("Filter_CVAction_Presenter_SetPage") + '\x09' +
                 std::string(2, '\0'));
 }
 
 TEST(BinaryWriter, BooleansAsTags8And9AndHostWhenNotEmpty) {
-  TTestSettings Settings;
+  TSettings Settings;
   Settings.SetFilter_Message(false);
   Settings.SetHost(u"pc1");
   EXPECT_EQ(SaveToString(Settings, false), SettingsHeader + Str("Filter_Message") + '\x08' +

@@ -1,12 +1,13 @@
 #pragma once
-// Persistent classes, an ANSI decoder and stream helpers shared by the persistence tests and
-// the fuzz targets (no test framework in here).
+// Persistent classes (the sender's settings among them), an ANSI decoder and stream helpers
+// shared by the persistence tests and the fuzz targets (no test framework in here).
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "sender/CVRConfig.h"
 #include "sender/persistence/ObjectStream.h"
 #include "sender/persistence/Persistent.h"
 #include "support/Exception.h"
@@ -23,37 +24,11 @@ inline std::u16string Cp1252ToUnicode(const std::string& Bytes) {
   return Text;
 }
 
-// The three published properties of the sender's settings, with the same values after construction.
-class TTestSettings : public TPersistent {
-public:
-  bool Filter_Message() const { return FFilter_Message; }
-  void SetFilter_Message(bool Value) { FFilter_Message = Value; }
-  bool Filter_CVAction_Presenter_SetPage() const { return FFilter_CVAction_Presenter_SetPage; }
-  void SetFilter_CVAction_Presenter_SetPage(bool Value) { FFilter_CVAction_Presenter_SetPage = Value; }
-  const std::u16string& Host() const { return FHost; }
-  void SetHost(const std::u16string& Value) { FHost = Value; }
-
-  std::string_view ClassName() const override { return "TSettings"; }
-  std::span<const TPropInfo> Properties() const override;
-
-  bool operator==(const TTestSettings& Other) const {
-    return FFilter_Message == Other.FFilter_Message &&
-           FFilter_CVAction_Presenter_SetPage == Other.FFilter_CVAction_Presenter_SetPage && FHost == Other.FHost;
-  }
-
-private:
-  bool FFilter_CVAction_Presenter_SetPage = true;
-  bool FFilter_Message = true;
-  std::u16string FHost;
-};
-
-inline constexpr TPropInfo TestSettingsProperties[] = {
-    BooleanProperty<&TTestSettings::Filter_Message, &TTestSettings::SetFilter_Message>("Filter_Message"),
-    BooleanProperty<&TTestSettings::Filter_CVAction_Presenter_SetPage,
-                    &TTestSettings::SetFilter_CVAction_Presenter_SetPage>("Filter_CVAction_Presenter_SetPage"),
-    StringProperty<&TTestSettings::Host, &TTestSettings::SetHost>("Host"),
-};
-inline std::span<const TPropInfo> TTestSettings::Properties() const { return TestSettingsProperties; }
+// The sender's settings, compared value by value.
+inline bool operator==(const TSettings& A, const TSettings& B) {
+  return A.Filter_Message() == B.Filter_Message() &&
+         A.Filter_CVAction_Presenter_SetPage() == B.Filter_CVAction_Presenter_SetPage() && A.Host() == B.Host();
+}
 
 // One property of each writing rule: declared default, no default, not stored; a stored and a
 // not stored string.

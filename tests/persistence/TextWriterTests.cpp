@@ -10,7 +10,7 @@
 namespace {
 
 std::string HostText(const std::u16string& Host) {
-  TTestSettings Settings;
+  TSettings Settings;
   Settings.SetHost(Host);
   return SaveToString(Settings, true);
 }
@@ -19,13 +19,13 @@ const std::string Head = "object Settings: TSettings\r\n  Filter_Message = True\
                          "  Filter_CVAction_Presenter_SetPage = True\r\n";
 
 TEST(TextWriter, SettingsAfterConstructionAre102Bytes) {
-  const std::string Text = SaveToString(TTestSettings(), true);
+  const std::string Text = SaveToString(TSettings(), true);
   EXPECT_EQ(Text, Head + "end\r\n");
   EXPECT_EQ(Text.size(), 102u);
 }
 
 TEST(TextWriter, FalseSwitches) {
-  TTestSettings Settings;
+  TSettings Settings;
   Settings.SetFilter_CVAction_Presenter_SetPage(false);
   EXPECT_EQ(SaveToString(Settings, true), "object Settings: TSettings\r\n  Filter_Message = True\r\n"
                                           "  Filter_CVAction_Presenter_SetPage = False\r\nend\r\n");
@@ -82,7 +82,7 @@ TEST(TextWriter, StringsSurviveAndTheTextStaysAscii) {
   for (const auto& Value : Values) {
     const std::string Text = HostText(Value);
     EXPECT_TRUE(std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }));
-    TTestSettings Loaded;
+    TSettings Loaded;
     EXPECT_FALSE(LoadFromString(Loaded, Text));
     EXPECT_EQ(Loaded.Host(), Value);
   }

@@ -41,3 +41,7 @@ std::int64_t TFileStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
   if (!SetFilePointerEx(FHandle.Get(), Distance, &Position, Method)) RaiseLastOSError();
   return Position.QuadPart;
 }
+
+void TFileStream::Flush() {
+  if (!FlushFileBuffers(FHandle.Get())) RaiseLastOSError();
+}

@@ -17,6 +17,9 @@ public:
   std::int32_t Write(const void* Buffer, std::int32_t Count) override;
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
 
+  // Puts what was written on the disk (FlushFileBuffers); raises EOSError when that fails.
+  void Flush();
+
 private:
   TUniqueHandle FHandle;
 };

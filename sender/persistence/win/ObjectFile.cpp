@@ -35,6 +35,8 @@ void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileNam
   {
     TFileStream Temp(TempName, TFileStream::TMode::Create);
     WriteObjectToStream(Instance, Temp, AsText);
+    // On the disk before it takes the target's place: a power cut then leaves one whole file.
+    Temp.Flush();
   }
   ReplaceFileSafely(FileName, TempName);
 }

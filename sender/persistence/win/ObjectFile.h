@@ -11,6 +11,7 @@
 // error passes unchanged. Text is decoded in the machine's ANSI code page unless it is UTF-8.
 bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName);
 
-// Errors creating or writing the temporary file pass to the caller, and the target keeps its
-// content; the outcome of the replacement is not reported.
+// The temporary file is flushed to the disk before it replaces the target. Errors creating,
+// writing or flushing it pass to the caller, and the target keeps its content; the outcome of
+// the replacement is not reported.
 void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText);

@@ -1,14 +1,10 @@
 #include "sender/persistence/win/ReplaceFile.h"
 
+#include "platform/Files.h"
 #include "platform/Handle.h"
 #include "platform/Wide.h"
 
 namespace {
-bool FileExists(const std::u16string& FileName) {
-  const DWORD Attributes = GetFileAttributesW(Wide(FileName));
-  return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 TUniqueHandle OpenForAttributes(const std::u16string& FileName, DWORD Access) {
   return TUniqueHandle(CreateFileW(Wide(FileName), Access, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }

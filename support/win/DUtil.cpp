@@ -1,0 +1,22 @@
+#include "support/win/DUtil.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "platform/Wide.h"
+
+std::u16string ShellFolderPath(int FolderId) {
+  LPITEMIDLIST Items = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, FolderId, &Items))) return {};
+  wchar_t Path[MAX_PATH + 1] = {};
+  const bool Found = SHGetPathFromIDListW(Items, Path) != FALSE;
+  CoTaskMemFree(Items);
+  return Found ? FromWide(Path) : std::u16string();
+}
+
+std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate) {
+  return GetSpecialFolder(FolderId, RetryWithCreate, &ShellFolderPath);
+}
+
+std::u16string GetLocalAppDataFolder() { return GetSpecialFolder(FolderLocalAppData, true); }

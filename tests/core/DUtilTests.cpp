@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "support/DUtil.h"
+
+namespace {
+
+TEST(SpecialFolder, AsksAgainWithTheCreateFlagOnlyOnce) {
+  struct TCase {
+    const char* Title;
+    int FolderId;
+    bool RetryWithCreate;
+    std::map<int, std::u16string> Shell;  // what the shell answers per id; empty otherwise
+    std::u16string Result;
+    std::vector<int> Asked;
+  };
+  const TCase Cases[] = {
+      {"found", 0x1C, true, {{0x1C, u"C:\\L"}}, u"C:\\L\\", {0x1C}},
+      {"found with its backslash", 0x1C, true, {{0x1C, u"C:\\"}}, u"C:\\", {0x1C}},
+      {"created on the second try", 0x1C, true, {{0x801C, u"C:\\New"}}, u"C:\\New\\", {0x1C, 0x801C}},
+      {"not even with the flag", 0x1C, true, {}, u"", {0x1C, 0x801C}},
+      {"no retry asked", 0x1C, false, {{0x801C, u"C:\\New"}}, u"", {0x1C}},
+      {"the create flag already given", 0x801C, true, {}, u"", {0x801C}},
+      {"told not to verify", 0x401C, true, {{0xC01C, u"C:\\New"}}, u"", {0x401C}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Title);
+    std::vector<int> Asked;
+    const auto Shell = [&](int Id) {
+      Asked.push_back(Id);
+      const auto Found = Case.Shell.find(Id);
+      return Found == Case.Shell.end() ? std::u16string() : Found->second;
+    };
+    EXPECT_EQ(GetSpecialFolder(Case.FolderId, Case.RetryWithCreate, Shell), Case.Result);
+    EXPECT_EQ(Asked, Case.Asked);
+  }
+}
+
+}  // namespace
