@@ -61,6 +61,8 @@ void TApplication::Run() {
     DispatchMessageW(&Msg);
   }
   FTerminated = true;
+  // Terminate's WM_QUIT may still wait: it would close a message box of the program's end at once.
+  PeekMessageW(&Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 void TApplication::Terminate() {
@@ -76,9 +78,9 @@ void TApplication::Finish() {
 }
 
 void TApplication::EndSession() {
-  Terminate();
   ReleaseForms();
   RunOnEnd();
+  Terminate();  // last: its WM_QUIT would close OnEnd's message box at once
 }
 
 void TApplication::ReleaseForms() {

@@ -1,4 +1,5 @@
-// standin: plays the presentation program's side of a mailslot, for tests and the demo.
+// standin: plays the presentation program's side of a mailslot, and another program that
+// holds a file, for tests and the demo.
 //
 //   standin write NAME [--hex] [--utf8] [--times N] [TEXT]
 //     Writes TEXT, or else each line of standard input, as one message into the mailslot
@@ -14,6 +15,10 @@
 //     bytes and TEXT is the message read in the ANSI code page, printed as UTF-8 with control
 //     characters and the backslash written as \xHH. A failed read prints "error CODE TEXT".
 //     Standard output is flushed after each line. Ends at the end of standard input.
+//
+//   standin hold FILE
+//     Opens FILE shared with no one (nobody else can open it meanwhile), prints "holding FILE"
+//     and keeps it open until the end of standard input.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -163,6 +168,20 @@ int Listen(const std::u16string& Name) {
   }
 }
 
+int Hold(const std::u16string& FileName) {
+  const TUniqueHandle File(
+      CreateFileW(Wide(FileName), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!File.Valid()) {
+    std::cerr << ErrorLine(GetLastError()) << std::endl;
+    return 1;
+  }
+  PrintLine("holding " + Utf8Encode(FileName));
+  char Buffer[256];
+  while (std::fread(Buffer, 1, sizeof Buffer, stdin) > 0) {
+  }
+  return 0;
+}
+
 std::optional<int> Count(const std::string& Text) {
   if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   return std::stoi(Text);
@@ -190,7 +209,8 @@ std::optional<TWriteOptions> ParseWriteOptions(const std::vector<std::string>& A
 
 int Usage() {
   std::cerr << "usage: standin write NAME [--hex] [--utf8] [--times N] [TEXT]\n"
-               "       standin listen NAME\n";
+               "       standin listen NAME\n"
+               "       standin hold FILE\n";
   return 2;
 }
 
@@ -205,6 +225,7 @@ int wmain(int Argc, wchar_t** Argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   const std::u16string Name = FromWide(Argv[2]);
   if (Args[0] == "listen" && Args.size() == 2) return Listen(Name);
+  if (Args[0] == "hold" && Args.size() == 2) return Hold(Name);
   if (Args[0] != "write") return Usage();
   const std::optional<TWriteOptions> Options = ParseWriteOptions({Args.begin() + 2, Args.end()});
   if (!Options) return Usage();

@@ -6,6 +6,9 @@
 //   wininspect visible CLASS             exit code 0 when a visible window of CLASS exists
 //   wininspect post CLASS MSG [W [L]]    posts a message (numbers in decimal or 0x hex)
 //   wininspect send CLASS MSG [W [L]]    sends it and prints the result
+//   wininspect end-session CLASS         ends the session for the window's program as Windows
+//                                        does: WM_QUERYENDSESSION (its result printed), then
+//                                        WM_ENDSESSION, then the process is ended at once
 #include <windows.h>
 
 #include <cstdio>
@@ -114,10 +117,27 @@ int Deliver(bool Send, int Argc, char** Argv) {
   return 0;
 }
 
+int EndSession(const char* ClassName) {
+  const auto Targets = WindowsOfClass(Widen(ClassName));
+  if (Targets.empty()) {
+    std::fprintf(stderr, "wininspect: no window of class %s\n", ClassName);
+    return 1;
+  }
+  DWORD ProcessId = 0;
+  GetWindowThreadProcessId(Targets.front(), &ProcessId);
+  const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessId);
+  std::printf("%lld\n", static_cast<long long>(SendMessageW(Targets.front(), WM_QUERYENDSESSION, 0, 0)));
+  SendMessageW(Targets.front(), WM_ENDSESSION, TRUE, 0);
+  const bool Ended = Process && TerminateProcess(Process, 0);
+  if (Process) CloseHandle(Process);
+  return Ended ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]]\n");
+      "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]] |\n"
+      "       end-session CLASS\n");
   return 2;
 }
 
@@ -135,5 +155,6 @@ int main(int Argc, char** Argv) {
     return 1;
   }
   if ((Verb == "post" || Verb == "send") && Argc > 3) return Deliver(Verb == "send", Argc, Argv);
+  if (Verb == "end-session" && Argc > 2) return EndSession(Argv[2]);
   return Usage();
 }

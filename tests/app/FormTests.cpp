@@ -66,4 +66,25 @@ TEST_F(Forms, SessionEndReleasesEverythingAndRunsOnEndOnceBeforeTheLoopEnds) {
   EXPECT_EQ(Trail.size(), 4u) << "the program's end ran twice";
 }
 
+// A WM_QUIT waiting in the queue would close a box that OnEnd shows at once.
+TEST_F(Forms, NoQuitWaitsWhileOnEndRuns) {
+  for (const bool BySession : {false, true}) {
+    TApplication App;
+    App.CreateForm<TTestForm>("main");
+    bool QuitWaiting = true;
+    App.OnEnd = [&] {
+      MSG Msg;
+      QuitWaiting = PeekMessageW(&Msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+    };
+    if (BySession) {
+      App.EndSession();
+    } else {
+      App.Terminate();
+    }
+    App.Run();
+    App.Finish();
+    EXPECT_FALSE(QuitWaiting) << (BySession ? "session end" : "Terminate");
+  }
+}
+
 }  // namespace

@@ -42,6 +42,10 @@ class Lan:
         for i in range(1, hosts + 1):  # each PC's Wine prefix, made on first use
             self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
 
+    def prefix(self, host):
+        """The PC's Wine prefix (its drive C: is drive_c in there)."""
+        return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), "%s-h%d" % (self.name, host))
+
     def exe(self, name):
         for folder in ("sender", "receiver", "probe", "tools"):
             path = os.path.join(self.build, folder, name + ".exe")

@@ -1,0 +1,95 @@
+"""echocaster killed at random points of its save at the end, many times over: the settings file
+is always either the one from before or the whole new one, never partial or empty.
+
+The file holds a long host name (about 1 MB in the program's notation), so that the save takes
+long enough to be hit; it is given in a notation the program does not write, so that the old and
+the new file differ. CV_KILL_RUNS sets the number of runs (100 by default)."""
+import glob
+import os
+import random
+import time
+import unittest
+
+from lan import Lan, until
+
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+CLASS = "TMainForm.echocaster"
+WM_CLOSE = 0x0010
+RUNS = int(os.environ.get("CV_KILL_RUNS", "100"))
+HOST = "\u00e9\u20ac" * 100000
+
+
+def before():
+    """Host in UTF-8, cut into quoted pieces joined by '+' so that no line is too long."""
+    pieces = [HOST[i:i + 200].encode("utf-8") for i in range(0, len(HOST), 200)]
+    value = b" +\r\n    ".join(b"'" + p + b"'" for p in pieces)
+    return (b"\xef\xbb\xbfobject Settings: TSettings\r\n  Filter_Message = false\r\n  Host = " + value +
+            b"\r\nend\r\n")
+
+
+class KilledWhileSaving(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.lan = Lan("e2ekil%d" % (os.getpid() % 100), 1, BUILD)
+        local = [u for u in glob.glob(os.path.join(cls.lan.prefix(1), "drive_c", "users", "*", "AppData", "Local"))
+                 if os.sep + "Public" + os.sep not in u]
+        cls.folder = os.path.join(local[0], "Cantivo", "Remote Sender")
+        cls.file = os.path.join(cls.folder, "RemoteSender.cfg")
+        cls.temp = os.path.join(cls.folder, "RemoteSender.$$$")
+        cls.before = before()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.lan.down()
+
+    def prepare(self):
+        os.makedirs(self.folder, exist_ok=True)
+        with open(self.file, "wb") as f:
+            f.write(self.before)
+        if os.path.exists(self.temp):
+            os.remove(self.temp)
+
+    def content(self):
+        with open(self.file, "rb") as f:
+            return f.read()
+
+    def end_and_kill(self, delay):
+        """Starts echocaster, closes it, and kills it delay seconds after its save has begun (the
+        temporary file appeared); None: not at all. Returns the seconds the save took when it
+        was not killed."""
+        program = self.lan.start(1, "echocaster")
+        self.assertTrue(until(lambda: self.lan.post(1, CLASS, WM_CLOSE) == 0, 60), "echocaster shows no window")
+        deadline = time.time() + 30
+        while not os.path.exists(self.temp) and program.poll() is None and time.time() < deadline:
+            time.sleep(0.0002)
+        began = time.time()
+        if delay is not None and program.poll() is None:
+            time.sleep(delay)
+            program.kill()
+        program.wait(timeout=30)
+        return time.time() - began
+
+    def test_the_file_is_never_partial_or_empty(self):
+        self.prepare()
+        took = self.end_and_kill(None)
+        after = self.content()
+        self.assertNotEqual(after, self.before)
+        self.assertTrue(after.startswith(b"object Settings: TSettings\r\n  Filter_Message = False\r\n"))
+        self.assertTrue(after.endswith(b"\r\nend\r\n"))
+        seen = {"old": 0, "new": 0, "mid-save": 0}
+        started = time.time()
+        for run in range(RUNS):
+            self.prepare()
+            self.end_and_kill(random.uniform(0, took * 1.5))
+            data = self.content()
+            self.assertIn(data, (self.before, after), "run %d: %d bytes, neither the old file nor the new" %
+                          (run, len(data)))
+            seen["old" if data == self.before else "new"] += 1
+            seen["mid-save"] += os.path.exists(self.temp)
+        print("\n%d kills in %.0f s (a whole save took %.3f s): old file %d times, new file %d times; "
+              "%d kills left the temporary file behind" %
+              (RUNS, time.time() - started, took, seen["old"], seen["new"], seen["mid-save"]))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
