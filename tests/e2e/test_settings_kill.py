@@ -3,7 +3,11 @@ is always either the one from before or the whole new one, never partial or empt
 
 The file holds a long host name (about 1 MB in the program's notation), so that the save takes
 long enough to be hit; it is given in a notation the program does not write, so that the old and
-the new file differ. CV_KILL_RUNS sets the number of runs (100 by default)."""
+the new file differ. CV_KILL_RUNS sets the number of runs (100 by default).
+
+Wine's ReplaceFileW (without a backup) moves the old file aside and deletes it before it moves
+the new one into its place: a kill between leaves no settings file at all. The whole new content
+is then in the temporary file, which must hold it, flushed, before the replacement begins."""
 import glob
 import os
 import random
@@ -43,14 +47,16 @@ class KilledWhileSaving(unittest.TestCase):
         cls.lan.down()
 
     def prepare(self):
+        """The old file alone in the folder."""
         os.makedirs(self.folder, exist_ok=True)
+        for name in os.listdir(self.folder):
+            os.remove(os.path.join(self.folder, name))
         with open(self.file, "wb") as f:
             f.write(self.before)
-        if os.path.exists(self.temp):
-            os.remove(self.temp)
 
-    def content(self):
-        with open(self.file, "rb") as f:
+    @staticmethod
+    def read(path):
+        with open(path, "rb") as f:
             return f.read()
 
     def end_and_kill(self, delay):
@@ -72,23 +78,27 @@ class KilledWhileSaving(unittest.TestCase):
     def test_the_file_is_never_partial_or_empty(self):
         self.prepare()
         took = self.end_and_kill(None)
-        after = self.content()
+        after = self.read(self.file)
         self.assertNotEqual(after, self.before)
         self.assertTrue(after.startswith(b"object Settings: TSettings\r\n  Filter_Message = False\r\n"))
         self.assertTrue(after.endswith(b"\r\nend\r\n"))
-        seen = {"old": 0, "new": 0, "mid-save": 0}
+        seen = {"old": 0, "new": 0, "none": 0, "temp": 0}
         started = time.time()
         for run in range(RUNS):
             self.prepare()
             self.end_and_kill(random.uniform(0, took * 1.5))
-            data = self.content()
+            seen["temp"] += os.path.exists(self.temp)
+            if not os.path.exists(self.file):
+                self.assertEqual(self.read(self.temp), after, "run %d: no file, and the new one not whole" % run)
+                seen["none"] += 1
+                continue
+            data = self.read(self.file)
             self.assertIn(data, (self.before, after), "run %d: %d bytes, neither the old file nor the new" %
                           (run, len(data)))
             seen["old" if data == self.before else "new"] += 1
-            seen["mid-save"] += os.path.exists(self.temp)
-        print("\n%d kills in %.0f s (a whole save took %.3f s): old file %d times, new file %d times; "
-              "%d kills left the temporary file behind" %
-              (RUNS, time.time() - started, took, seen["old"], seen["new"], seen["mid-save"]))
+        print("\n%d kills in %.0f s (a whole save took %.3f s): the old file %d times, the new one %d times, "
+              "none (inside Wine's replace) %d times; %d kills left the temporary file" %
+              (RUNS, time.time() - started, took, seen["old"], seen["new"], seen["none"], seen["temp"]))
 
 
 if __name__ == "__main__":
