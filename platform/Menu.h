@@ -1,6 +1,9 @@
 #pragma once
-// A menu loaded from the resources; Popup is its first pop-up, the one a tray icon shows.
+// A menu loaded from the resources; Popup is its first pop-up, the one a tray icon shows. Item
+// captions are read and changed by command id.
 #include <windows.h>
+
+#include <string>
 
 class TMenu {
 public:
@@ -14,3 +17,8 @@ public:
 private:
   HMENU FMenu;
 };
+
+// The caption of the item with command Id in Menu or its submenus; raises EOSError when there is
+// none.
+std::u16string MenuItemCaption(HMENU Menu, UINT Id);
+void SetMenuItemCaption(HMENU Menu, UINT Id, const std::u16string& Caption);

@@ -2,7 +2,9 @@
 
 #include "platform/Application.h"
 #include "platform/Icons.h"
+#include "platform/TextProperties.h"
 #include "platform/Wide.h"
+#include "support/win/DUtil.h"
 
 TTrayForm::TTrayForm(const TTrayFormParams& Params)
     : TForm({.ClassName = Params.ClassName,
@@ -18,7 +20,18 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
           .Hint = Params.Hint,
           .Guid = Params.Guid,
           .PopupMenu = FPopupMenu->Popup(),
-      }))) {}
+      }))),
+      FTranslation(Params.Captions) {
+  FTranslation.Bind(u"TMainForm", u"Caption", WindowCaption(Handle()));
+  FTranslation.Bind(u"CoolTrayIcon1", u"Hint", TrayIconHint(*FTrayIcon));
+  for (const auto& [Name, Id] : Params.MenuItems)
+    FTranslation.Bind(Name, u"Caption", MenuItemText(FPopupMenu->Popup(), Id));
+  FDispatcher.Register(FTranslation);
+}
+
+void TTrayForm::ApplyUILanguage() {
+  if (!IsGermanUILanguage()) FDispatcher.SetActiveLanguage(TLanguage::English);
+}
 
 LRESULT TTrayForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (!Released() && FTrayIcon->HandleMessage(Msg, WParam, LParam)) return 0;

@@ -2,16 +2,26 @@
 // A program's main form: a hidden top-level window that is never shown. It owns the pop-up
 // menu and the tray icon, its first components (only top-level windows hear that the taskbar
 // was re-created), and ends the program when it is closed (also by taskkill) or when Windows
-// ends the session.
+// ends the session. It holds the program's translation dispatcher; its own table names the form
+// ("TMainForm", Caption), the tray icon ("CoolTrayIcon1", Hint) and the menu items given.
 #include <windows.h>
 
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Form.h"
 #include "platform/Menu.h"
 #include "platform/TrayIcon.h"
+#include "support/Translation.h"
 
 class TTrayForm : public TForm {
+public:
+  // Where the program's later forms register their tables.
+  TTranslationDispatcher& Dispatcher() { return FDispatcher; }
+
 protected:
   struct TTrayFormParams {
     const wchar_t* ClassName;
@@ -20,6 +30,8 @@ protected:
     std::u16string Hint;
     GUID Guid;
     UINT MenuId;  // its first pop-up is the tray menu
+    std::span<const TTranslationRow> Captions;
+    std::vector<std::pair<std::u16string_view, UINT>> MenuItems;  // component name, command id
   };
 
   explicit TTrayForm(const TTrayFormParams& Params);
@@ -29,6 +41,13 @@ protected:
   // A command of the tray menu (or one sent to the window).
   virtual void Command(UINT Id) = 0;
 
+  // The UI language choice, the last step of FormCreate: English unless the user's is German.
+  void ApplyUILanguage();
+
   TMenu* FPopupMenu;
   TTrayIcon* FTrayIcon;
+
+private:
+  TTranslationDispatcher FDispatcher;
+  TFormTranslation FTranslation;
 };

@@ -71,6 +71,11 @@ void TTrayIcon::SetShown(bool Shown) {
   }
 }
 
+void TTrayIcon::SetHint(std::u16string Hint) {
+  FParams.Hint = std::move(Hint);
+  if (FShown) Modify();
+}
+
 bool TTrayIcon::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (Msg == FTaskbarCreated) {
     Restore();

@@ -36,6 +36,11 @@ public:
 
   // Whether the notification area holds the icon (as far as its last answer tells).
   bool Shown() const { return FShown; }
+
+  const std::u16string& Hint() const { return FParams.Hint; }
+  // The notification area shows the new tooltip at once, or once it takes the icon.
+  void SetHint(std::u16string Hint);
+
   bool UsesGuid() const { return FUsesGuid; }
 
   std::function<void()> OnDblClick;

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
 #include "receiver/CVSyncClass.h"
+#include "resources/ReceiverCaptions.h"
 #include "resources/ReceiverResources.h"
 
 TMainForm::TMainForm()
@@ -12,7 +13,9 @@ TMainForm::TMainForm()
                  .Hint = u"Cantivo Remote Server",
                  // {2547D847-3F7E-44CD-B27C-EFE9602A2672}
                  .Guid = {0x2547D847, 0x3F7E, 0x44CD, {0xB2, 0x7C, 0xEF, 0xE9, 0x60, 0x2A, 0x26, 0x72}},
-                 .MenuId = IDM_POPUPMENU1}) {
+                 .MenuId = IDM_POPUPMENU1,
+                 .Captions = MainFormCaptions,
+                 .MenuItems = {{u"btnClose", IDM_BTNCLOSE}}}) {
   RunReported([this] { FormCreate(); });
 }
 
@@ -22,6 +25,7 @@ void TMainForm::FormCreate() {
   FReceiver->SetOnReceiveXML(
       [this](TCVUDPReceiver& Sender, std::u16string XML) { ReceiverReceiveXML(Sender, std::move(XML)); });
   FReceiver->SetActive(true);
+  ApplyUILanguage();  // not reached when the activation fails: the program stays German
 }
 
 void TMainForm::FormDestroy() { FMessenger.reset(); }

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ErrorReport.h"
+#include "resources/SenderCaptions.h"
 #include "resources/SenderResources.h"
 
 TMainForm::TMainForm(std::function<void()> ShowSettings)
@@ -11,7 +12,9 @@ TMainForm::TMainForm(std::function<void()> ShowSettings)
                  .Hint = u"Cantivo Remote Sender",
                  // {7A7A269C-5094-40B6-AB22-40AA50B903C1}
                  .Guid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}},
-                 .MenuId = IDM_TRAY}),
+                 .MenuId = IDM_TRAY,
+                 .Captions = MainFormCaptions,
+                 .MenuItems = {{u"Einstellungen1", IDM_EINSTELLUNGEN1}, {u"Beenden1", IDM_BEENDEN1}}}),
       FShowSettings(std::move(ShowSettings)) {
   FTrayIcon->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
   RunReported([this] { FormCreate(); });
@@ -22,6 +25,7 @@ void TMainForm::FormCreate() {
   FReader = std::make_unique<TMailSlotReader>(u"Cantivo\\RemoteSender", false);
   FReader->SetOnMessage(
       [this](TMailSlotReader& Sender, std::u16string Text) { ReaderMessage(Sender, std::move(Text)); });
+  ApplyUILanguage();
 }
 
 void TMainForm::FormDestroy() { FReader.reset(); }

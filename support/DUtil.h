@@ -1,6 +1,7 @@
 #pragma once
-// The rules of the special-folder lookup, with the shell's part passed in, so that they hold
-// the same on every platform; support/win/DUtil.h binds them to the shell.
+// The rules of the special-folder lookup and of the UI language, with the system's part passed
+// in, so that they hold the same on every platform; support/win/DUtil.h binds them to Windows.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,3 +17,10 @@ using TShellFolderPath = std::function<std::u16string(int FolderId)>;
 // is set and FolderId carries neither flag, asks once more with FolderFlagCreate, so that the
 // shell creates a missing folder.
 std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate, const TShellFolderPath& ShellPath);
+
+// A Windows language query: the user's UI language or locale identifier.
+using TLanguageQuery = std::function<std::uint32_t()>;
+
+// True when the user's language is German: the low 16 bits of UILanguage, or of Locale when those
+// are 0 (Locale is asked only then), are one of 0x0407, 0x0807, 0x0C07, 0x1007 and 0x1407.
+bool IsGermanUILanguage(const TLanguageQuery& UILanguage, const TLanguageQuery& Locale);

@@ -4,15 +4,26 @@
 //   wininspect close-boxes               presses OK on every message box; prints how many
 //   wininspect exists CLASS              exit code 0 when a window of CLASS exists
 //   wininspect visible CLASS             exit code 0 when a visible window of CLASS exists
-//   wininspect post CLASS MSG [W [L]]    posts a message (numbers in decimal or 0x hex)
-//   wininspect send CLASS MSG [W [L]]    sends it and prints the result
-//   wininspect end-session CLASS         ends the session for the window's program as Windows
+//   wininspect handles CLASS             every window of CLASS: its handle (0x hex)
+//   wininspect post WINDOW MSG [W [L]]   posts a message (numbers in decimal or 0x hex)
+//   wininspect send WINDOW MSG [W [L]]   sends it and prints the result
+//   wininspect end-session WINDOW        ends the session for the window's program as Windows
 //                                        does: WM_QUERYENDSESSION (its result printed), then
 //                                        WM_ENDSESSION, then the process is ended at once
+//   wininspect children WINDOW           its child windows: class TAB caption TAB visible TAB
+//                                        enabled
+//   wininspect menu                      the items of the visible pop-up menu, one a line
+//   wininspect tray-tips                 the tooltips of the notification area's icons
+// WINDOW: a handle (0x hex) or a class, whose first window is meant. The menu and the tooltips
+// belong to other processes, whose menus and tooltip texts Wine lets no other process read:
+// uiprobe.dll (beside this program) is loaded into them to read those.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -64,6 +75,22 @@ std::vector<HWND> WindowsOfClass(const std::wstring& ClassName) {
   return Found;
 }
 
+// The window a WINDOW argument means: a handle, or the first window of a class.
+HWND Target(const char* Window) {
+  if (std::strncmp(Window, "0x", 2) == 0) {
+    const auto Handle = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(Window, nullptr, 16)));
+    return IsWindow(Handle) ? Handle : nullptr;
+  }
+  const auto Found = WindowsOfClass(Widen(Window));
+  return Found.empty() ? nullptr : Found.front();
+}
+
+DWORD ProcessOf(HWND Window) {
+  DWORD ProcessId = 0;
+  GetWindowThreadProcessId(Window, &ProcessId);
+  return ProcessId;
+}
+
 std::vector<HWND> MessageBoxes() {
   std::vector<HWND> Boxes;
   for (HWND Wnd : WindowsOfClass(L"#32770"))
@@ -103,41 +130,125 @@ int CloseBoxes() {
   return 0;
 }
 
+HWND Found(const char* Window) {
+  const HWND Wnd = Target(Window);
+  if (!Wnd) std::fprintf(stderr, "wininspect: no window %s\n", Window);
+  return Wnd;
+}
+
 int Deliver(bool Send, int Argc, char** Argv) {
-  const auto Targets = WindowsOfClass(Widen(Argv[2]));
-  if (Targets.empty()) {
-    std::fprintf(stderr, "wininspect: no window of class %s\n", Argv[2]);
-    return 1;
-  }
+  const HWND Wnd = Found(Argv[2]);
+  if (!Wnd) return 1;
   const UINT Msg = static_cast<UINT>(Number(Argc, Argv, 3));
   const WPARAM W = Number(Argc, Argv, 4);
   const LPARAM L = static_cast<LPARAM>(Number(Argc, Argv, 5));
-  if (!Send) return PostMessageW(Targets.front(), Msg, W, L) ? 0 : 1;
-  std::printf("%lld\n", static_cast<long long>(SendMessageW(Targets.front(), Msg, W, L)));
+  if (!Send) return PostMessageW(Wnd, Msg, W, L) ? 0 : 1;
+  std::printf("%lld\n", static_cast<long long>(SendMessageW(Wnd, Msg, W, L)));
   return 0;
 }
 
-int EndSession(const char* ClassName) {
-  const auto Targets = WindowsOfClass(Widen(ClassName));
-  if (Targets.empty()) {
-    std::fprintf(stderr, "wininspect: no window of class %s\n", ClassName);
-    return 1;
-  }
-  DWORD ProcessId = 0;
-  GetWindowThreadProcessId(Targets.front(), &ProcessId);
-  const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessId);
-  std::printf("%lld\n", static_cast<long long>(SendMessageW(Targets.front(), WM_QUERYENDSESSION, 0, 0)));
-  SendMessageW(Targets.front(), WM_ENDSESSION, TRUE, 0);
+int EndSession(const char* Window) {
+  const HWND Wnd = Found(Window);
+  if (!Wnd) return 1;
+  const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessOf(Wnd));
+  std::printf("%lld\n", static_cast<long long>(SendMessageW(Wnd, WM_QUERYENDSESSION, 0, 0)));
+  SendMessageW(Wnd, WM_ENDSESSION, TRUE, 0);
   const bool Ended = Process && TerminateProcess(Process, 0);
   if (Process) CloseHandle(Process);
   return Ended ? 0 : 1;
 }
 
+int Handles(const char* ClassName) {
+  for (HWND Wnd : WindowsOfClass(Widen(ClassName)))
+    std::printf("0x%llx\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(Wnd)));
+  return 0;
+}
+
+BOOL CALLBACK ListChild(HWND Wnd, LPARAM) {
+  wchar_t ClassName[256];
+  GetClassNameW(Wnd, ClassName, 256);
+  std::printf("%s\t%s\t%d\t%d\n", Escaped(ClassName).c_str(), Escaped(WindowText(Wnd)).c_str(),
+              IsWindowVisible(Wnd) ? 1 : 0, IsWindowEnabled(Wnd) ? 1 : 0);
+  return TRUE;
+}
+
+int Children(const char* Window) {
+  const HWND Wnd = Found(Window);
+  if (!Wnd) return 1;
+  EnumChildWindows(Wnd, &ListChild, 0);
+  return 0;
+}
+
+// uiprobe.dll's lines, read inside the process; empty when it could not be loaded there.
+std::vector<std::wstring> Probe(DWORD ProcessId) {
+  wchar_t Name[64], DoneName[64];
+  std::swprintf(Name, 64, L"Local\\uiprobe-%lu", ProcessId);
+  std::swprintf(DoneName, 64, L"%ls-done", Name);
+  constexpr DWORD Size = 1 << 16;
+  const HANDLE Map = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, Size, Name);
+  const HANDLE Done = CreateEventW(nullptr, TRUE, FALSE, DoneName);
+  std::wstring Dll(MAX_PATH, L'\0');
+  Dll.resize(GetModuleFileNameW(nullptr, Dll.data(), MAX_PATH));
+  Dll = Dll.substr(0, Dll.find_last_of(L'\\') + 1) + L"uiprobe.dll";
+  const SIZE_T Bytes = (Dll.size() + 1) * sizeof(wchar_t);
+
+  std::vector<std::wstring> Lines;
+  const HANDLE Process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, ProcessId);
+  void* Remote = Process ? VirtualAllocEx(Process, nullptr, Bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE) : nullptr;
+  if (Remote && WriteProcessMemory(Process, Remote, Dll.c_str(), Bytes, nullptr)) {
+    const auto Load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW")));
+    if (const HANDLE Thread = CreateRemoteThread(Process, nullptr, 0, Load, Remote, 0, nullptr)) {
+      if (WaitForSingleObject(Done, 10000) == WAIT_OBJECT_0) {
+        const auto* Text = static_cast<const wchar_t*>(MapViewOfFile(Map, FILE_MAP_READ, 0, 0, 0));
+        for (std::wstring All = Text ? Text : L""; !All.empty();) {
+          const std::size_t End = All.find(L'\n');
+          Lines.push_back(All.substr(0, End));
+          All = End == std::wstring::npos ? L"" : All.substr(End + 1);
+        }
+        if (Text) UnmapViewOfFile(Text);
+      }
+      WaitForSingleObject(Thread, 10000);
+      CloseHandle(Thread);
+    }
+  }
+  if (Remote) VirtualFreeEx(Process, Remote, 0, MEM_RELEASE);
+  if (Process) CloseHandle(Process);
+  CloseHandle(Done);
+  CloseHandle(Map);
+  return Lines;
+}
+
+// Each line of Lines that starts with Prefix, without it.
+void PrintAfter(const std::vector<std::wstring>& Lines, const std::wstring& Prefix) {
+  for (const std::wstring& Line : Lines)
+    if (Line.compare(0, Prefix.size(), Prefix) == 0) std::printf("%s\n", Escaped(Line.substr(Prefix.size())).c_str());
+}
+
+int Menu() {
+  for (HWND Wnd : WindowsOfClass(L"#32768")) {
+    if (!IsWindowVisible(Wnd)) continue;
+    PrintAfter(Probe(ProcessOf(Wnd)), L"menu\t");
+    return 0;
+  }
+  std::fprintf(stderr, "wininspect: no pop-up menu\n");
+  return 1;
+}
+
+// Wine's notification area gives each icon a window of this class, the tool of its tooltip.
+int TrayTips() {
+  std::vector<DWORD> Processes;
+  for (HWND Wnd : WindowsOfClass(L"tooltips_class32"))
+    if (std::find(Processes.begin(), Processes.end(), ProcessOf(Wnd)) == Processes.end())
+      Processes.push_back(ProcessOf(Wnd));
+  for (DWORD ProcessId : Processes) PrintAfter(Probe(ProcessId), L"tip\t__winex11_tray_icon\t");
+  return 0;
+}
+
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]] |\n"
-      "       end-session CLASS\n");
+  std::fprintf(stderr,
+               "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | handles CLASS |\n"
+               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | children WINDOW | menu | tray-tips\n");
   return 2;
 }
 
@@ -156,5 +267,9 @@ int main(int Argc, char** Argv) {
   }
   if ((Verb == "post" || Verb == "send") && Argc > 3) return Deliver(Verb == "send", Argc, Argv);
   if (Verb == "end-session" && Argc > 2) return EndSession(Argv[2]);
+  if (Verb == "handles" && Argc > 2) return Handles(Argv[2]);
+  if (Verb == "children" && Argc > 2) return Children(Argv[2]);
+  if (Verb == "menu") return Menu();
+  if (Verb == "tray-tips") return TrayTips();
   return Usage();
 }

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/Wide.h"
+#include "support/win/DImports.h"
 
 std::u16string ShellFolderPath(int FolderId) {
   LPITEMIDLIST Items = nullptr;
@@ -20,3 +21,7 @@ std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate) {
 }
 
 std::u16string GetLocalAppDataFolder() { return GetSpecialFolder(FolderLocalAppData, true); }
+
+bool IsGermanUILanguage() {
+  return IsGermanUILanguage([] { return DImports::GetUserDefaultUILanguage(); }, [] { return GetUserDefaultLCID(); });
+}

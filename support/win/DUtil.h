@@ -1,5 +1,6 @@
 #pragma once
-// The special-folder lookup through the shell (support/DUtil.h has its rules).
+// The special-folder lookup through the shell, and the UI language rule asking Windows
+// (support/DUtil.h has the rules).
 #include <string>
 
 #include "support/DUtil.h"
@@ -12,3 +13,7 @@ std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate);
 
 // The user's local application-data folder, created by the shell when it is missing.
 std::u16string GetLocalAppDataFolder();
+
+// The rule of support/DUtil.h with GetUserDefaultUILanguage (bound at run time) and
+// GetUserDefaultLCID.
+bool IsGermanUILanguage();

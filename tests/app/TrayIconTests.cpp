@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct TCall {
   bool WithGuid;
   HWND Window;
   UINT Id;
+  std::wstring Tip;
 };
 
 // The notification area as the icon sees it: it holds the icon or not, and it may refuse
@@ -40,7 +42,7 @@ struct TShell {
 
 BOOL WINAPI FakeNotify(DWORD Message, NOTIFYICONDATAW* Data) {
   const bool WithGuid = (Data->uFlags & NIF_GUID) != 0;
-  Shell.Calls.push_back({Message, WithGuid, Data->hWnd, Data->uID});
+  Shell.Calls.push_back({Message, WithGuid, Data->hWnd, Data->uID, (Data->uFlags & NIF_TIP) ? Data->szTip : L""});
   return Shell.Answer(Message, WithGuid);
 }
 
@@ -152,6 +154,37 @@ TEST_F(TrayIcon, AnIconNeverShownIsNotRemoved) {
   Shell.Refusing = true;
   { TTrayIcon Tray(Params()); }
   for (const auto& C : Shell.Calls) EXPECT_NE(C.Message, static_cast<DWORD>(NIM_DELETE));
+}
+
+TEST_F(TrayIcon, NewHintModifiesTheIconTheWayItWasAddedAndStaysForTheNextAdd) {
+  for (const bool Guid : {true, false}) {
+    SCOPED_TRACE(Guid ? "with its GUID" : "by window and id");
+    Shell = {};
+    Shell.RefusingGuid = !Guid;
+    TTrayIcon Tray(Params());
+    Tray.SetHint(u"new hint");
+    EXPECT_EQ(Tray.Hint(), u"new hint");
+    EXPECT_EQ(Messages(Shell.Calls).back(), static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(Shell.Calls.back().WithGuid, Guid);
+    EXPECT_EQ(Shell.Calls.back().Tip, L"new hint");
+    Shell.Holds = false;  // a new shell
+    const std::size_t Before = Shell.Calls.size();
+    Tray.HandleMessage(TaskbarCreated, 0, 0);
+    for (std::size_t I = Before; I < Shell.Calls.size(); ++I) EXPECT_EQ(Shell.Calls[I].Tip, L"new hint");
+    EXPECT_TRUE(Tray.Shown());
+  }
+}
+
+TEST_F(TrayIcon, NewHintWhileTheShellRefusesWaitsForTheAdd) {
+  Shell.Refusing = true;
+  TTrayIcon Tray(Params());
+  const std::size_t Before = Shell.Calls.size();
+  Tray.SetHint(u"new hint");
+  EXPECT_EQ(Shell.Calls.size(), Before);
+  Shell.Refusing = false;
+  Tray.HandleMessage(TaskbarCreated, 0, 0);
+  ASSERT_TRUE(Tray.Shown());
+  EXPECT_EQ(Shell.Calls.back().Tip, L"new hint");
 }
 
 TEST_F(TrayIcon, DoubleClickRaisesOnDblClick) {

@@ -38,4 +38,38 @@ TEST(SpecialFolder, AsksAgainWithTheCreateFlagOnlyOnce) {
   }
 }
 
+TEST(UILanguage, GermanByTheUILanguageElseByTheLocale) {
+  constexpr std::uint32_t Missing = 0;  // what stands in for a missing GetUserDefaultUILanguage
+  struct TCase {
+    const char* Title;
+    std::uint32_t UILanguage, Locale;
+    bool German, LocaleAsked;
+  };
+  const TCase Cases[] = {
+      {"Germany", 0x0407, 0x0409, true, false},
+      {"Switzerland", 0x0807, 0x0409, true, false},
+      {"Austria", 0x0C07, 0x0409, true, false},
+      {"Luxembourg", 0x1007, 0x0409, true, false},
+      {"Liechtenstein", 0x1407, 0x0409, true, false},
+      {"English with a German locale", 0x0409, 0x0407, false, false},
+      {"German without a country", 0x0007, 0x0407, false, false},
+      {"another German identifier", 0x1807, 0x0407, false, false},
+      {"only the low 16 bits count", 0x10407, 0x0409, true, false},
+      {"no UI language, German phone-book locale", 0, 0x10407, true, true},
+      {"function missing, Austrian locale", Missing, 0x0C07, true, true},
+      {"function missing, English locale", Missing, 0x0409, false, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Title);
+    bool LocaleAsked = false;
+    const bool German = IsGermanUILanguage([&] { return Case.UILanguage; },
+                                           [&] {
+                                             LocaleAsked = true;
+                                             return Case.Locale;
+                                           });
+    EXPECT_EQ(German, Case.German);
+    EXPECT_EQ(LocaleAsked, Case.LocaleAsked);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,92 @@
+"""Both programs speak the user's language, chosen at start: German with a German locale, English
+with any other. The menus change; window captions and tray tooltips stay; a receiver whose
+activation fails stays German. PC 1 runs echocaster, PC 2 echopoint."""
+import os
+import subprocess
+import unittest
+
+from lan import Lan
+
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
+WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU = 0x0010, 0x001F, 0x007B
+TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
+LOCALES = {"German": "de_DE.UTF-8", "English": "en_US.UTF-8", "French, so English": "fr_FR.UTF-8"}
+ENGLISH_MENU = os.path.join(BUILD, "echocaster-menu-english.png")
+
+# (program, PC, window class): menu, window caption and tooltip per language.
+PROGRAMS = {
+    "echocaster": (1, SENDER, {"German": ["Einstellungen...", "Beenden"], "English": ["Options...", "Exit"]},
+                   "Remote Sender", "Cantivo Remote Sender"),
+    "echopoint": (2, RECEIVER, {"German": ["&Beenden"], "English": ["Exit"]},
+                  "Remote Server", "Cantivo Remote Server"),
+}
+
+
+class Language(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.lan = Lan("e2elng%d" % (os.getpid() % 100), 2, BUILD)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.lan.down()
+
+    def start(self, program, locale):
+        host, window = PROGRAMS[program][:2]
+        process = self.lan.start(host, program, env=dict(os.environ, LC_ALL=LOCALES[locale]))
+        self.addCleanup(process.kill)
+        self.assertTrue(self.lan.wait_window(host, window), "%s shows no window" % program)
+        return process
+
+    def stop(self, host, window, process):
+        self.lan.post(host, window, WM_CLOSE)
+        process.wait(timeout=20)
+        self.lan.close_boxes(host)
+
+    def menu(self, host, window, screenshot=None):
+        """The items of the window's tray menu, read while it is open."""
+        self.lan.post(host, window, TRAY_CALLBACK, 40 | 30 << 16, WM_CONTEXTMENU | TRAY_ICON_ID << 16)
+        self.assertTrue(self.lan.wait_visible(host, "#32768"), "no pop-up menu")
+        if screenshot:
+            subprocess.run(["import", "-window", "root", "-crop", "240x80+0+0", screenshot], check=True)
+        code, out = self.lan.run(host, "wininspect", "menu")
+        self.lan.post(host, window, WM_CANCELMODE)
+        self.assertEqual(code, 0)
+        return out.splitlines()
+
+    def caption(self, host, window):
+        lines = self.lan.run(host, "wininspect", "list")[1].splitlines()
+        return [line.split("\t")[1] for line in lines if line.startswith(window + "\t")]
+
+    def test_menus_in_the_users_language_captions_and_tooltips_unchanged(self):
+        for program, (host, window, menus, caption, tip) in PROGRAMS.items():
+            for locale in LOCALES:
+                with self.subTest(program=program, locale=locale):
+                    process = self.start(program, locale)
+                    language = locale if locale in menus else "English"
+                    shot = ENGLISH_MENU if (program, locale) == ("echocaster", "English") else None
+                    self.assertEqual(self.menu(host, window, shot), menus[language])
+                    self.assertEqual(self.caption(host, window), [caption])
+                    self.assertEqual(self.lan.run(host, "wininspect", "tray-tips")[1].splitlines(), [tip])
+                    self.stop(host, window, process)
+
+    def test_a_receiver_whose_activation_fails_stays_german(self):
+        first = self.start("echopoint", "English")
+        handles = self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split()
+        second = self.lan.start(2, "echopoint", env=dict(os.environ, LC_ALL=LOCALES["English"]))
+        self.addCleanup(second.kill)
+        boxes = self.lan.wait_boxes(2, 1)
+        self.assertEqual(boxes, [("echopoint", "Could not bind socket. Address and port are already in use.")])
+        self.lan.close_boxes(2)
+        new = [h for h in self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split() if h not in handles]
+        self.assertEqual(len(new), 1)
+        self.assertEqual(self.menu(2, new[0]), ["&Beenden"])
+        self.assertEqual(self.menu(2, handles[0]), ["Exit"])
+        self.assertEqual(self.lan.run(2, "wininspect", "tray-tips")[1].splitlines(), ["Cantivo Remote Server"] * 2)
+        self.stop(2, new[0], second)
+        self.stop(2, handles[0], first)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
