@@ -38,4 +38,19 @@ TEST(Menu, CaptionLongerThanTheOldOne) {
   EXPECT_EQ(Item.Get(), u"Exit");
 }
 
+TEST(WindowCaption, OfAFormAndOfAControlOnIt) {
+  const HWND Form = CreateWindowExW(0, L"STATIC", L"Remote Sender Konfiguration", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
+  const HWND Check = CreateWindowExW(0, L"BUTTON", L"Foliennummer", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 50, 20, Form,
+                                     nullptr, nullptr, nullptr);
+  for (const HWND Window : {Form, Check}) {
+    const TTextProperty Caption = WindowCaption(Window);
+    Caption.Set(u"Diese Befehle \u00fcbertragen");
+    EXPECT_EQ(Caption.Get(), u"Diese Befehle \u00fcbertragen");
+    Caption.Set(u"");
+    EXPECT_EQ(Caption.Get(), u"");
+  }
+  DestroyWindow(Form);
+}
+
 }  // namespace
