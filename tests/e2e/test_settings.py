@@ -7,12 +7,11 @@ import shutil
 import subprocess
 import unittest
 
-from lan import Lan, Lines
+from lan import Lan, Lines, datagram
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 CLASS = "TMainForm.echocaster"
 SLOT = "Cantivo\\RemoteSender"
-HEADER = "024356584d4c02"
 WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
 IDM_BEENDEN1 = 102
 
@@ -175,7 +174,7 @@ class SettingsFile(unittest.TestCase):
         for t in texts:
             line = wire.next(10)
             self.assertIsNotNone(line, "no datagram for %r" % t)
-            self.assertEqual(line.split()[1], HEADER + t.encode("utf-8").hex())
+            self.assertEqual(line.split()[1], datagram(t))
         self.end(program, "Beenden")
         self.assertEqual(self.content(), BOTH_OFF)
         wire.process.kill()
