@@ -27,7 +27,9 @@ ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow 
             'protocol=UDP localport=19151 profile=any enable=yes' % FOLDER)
 DELETE_RULE = ('advfirewall firewall delete rule name="echopoint" dir=in program="%s\\echopoint.exe" '
                'protocol=UDP localport=19151' % FOLDER)
-SETTINGS = b"object Settings: TSettings\r\n  Host = '198.18.0.3'\r\nend\r\n"
+# A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
+SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
+            b"  Host = '198.18.0.3'\r\nend\r\n")
 
 
 def build_older_setup(folder):
