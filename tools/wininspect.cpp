@@ -10,8 +10,6 @@
 //   wininspect end-session WINDOW        ends the session for the window's program as Windows
 //                                        does: WM_QUERYENDSESSION (its result printed), then
 //                                        WM_ENDSESSION, then the process is ended at once
-//   wininspect children WINDOW           its child windows: class TAB caption TAB visible TAB
-//                                        enabled
 //   wininspect menu                      the items of the visible pop-up menu, one a line
 //   wininspect tray-tips                 the tooltips of the notification area's icons
 // WINDOW: a handle (0x hex) or a class, whose first window is meant. The menu and the tooltips
@@ -164,21 +162,6 @@ int Handles(const char* ClassName) {
   return 0;
 }
 
-BOOL CALLBACK ListChild(HWND Wnd, LPARAM) {
-  wchar_t ClassName[256];
-  GetClassNameW(Wnd, ClassName, 256);
-  std::printf("%s\t%s\t%d\t%d\n", Escaped(ClassName).c_str(), Escaped(WindowText(Wnd)).c_str(),
-              IsWindowVisible(Wnd) ? 1 : 0, IsWindowEnabled(Wnd) ? 1 : 0);
-  return TRUE;
-}
-
-int Children(const char* Window) {
-  const HWND Wnd = Found(Window);
-  if (!Wnd) return 1;
-  EnumChildWindows(Wnd, &ListChild, 0);
-  return 0;
-}
-
 // uiprobe.dll's lines, read inside the process; empty when it could not be loaded there.
 std::vector<std::wstring> Probe(DWORD ProcessId) {
   wchar_t Name[64], DoneName[64];
@@ -248,7 +231,7 @@ int TrayTips() {
 int Usage() {
   std::fprintf(stderr,
                "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | handles CLASS |\n"
-               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | children WINDOW | menu | tray-tips\n");
+               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | menu | tray-tips\n");
   return 2;
 }
 
@@ -268,7 +251,6 @@ int main(int Argc, char** Argv) {
   if ((Verb == "post" || Verb == "send") && Argc > 3) return Deliver(Verb == "send", Argc, Argv);
   if (Verb == "end-session" && Argc > 2) return EndSession(Argv[2]);
   if (Verb == "handles" && Argc > 2) return Handles(Argv[2]);
-  if (Verb == "children" && Argc > 2) return Children(Argv[2]);
   if (Verb == "menu") return Menu();
   if (Verb == "tray-tips") return TrayTips();
   return Usage();
