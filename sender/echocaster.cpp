@@ -2,8 +2,18 @@
 #include <windows.h>
 
 #include "platform/Application.h"
+#include "sender/CVRConfig.h"
 #include "sender/MainUnit_Sender.h"
+#include "sender/dl_Settings.h"
+
+namespace {
+TdlSettings* dlSettings = nullptr;
+}
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  return RunProgram([] { Application->CreateForm<TMainForm>(); });
+  Settings = std::make_unique<TSettings>();
+  return RunProgram([] {
+    Application->CreateForm<TMainForm>([] { dlSettings->ShowModal(); });
+    dlSettings = &Application->CreateForm<TdlSettings>();
+  });
 }
