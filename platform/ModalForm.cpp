@@ -140,7 +140,8 @@ void TModalForm::Layout(UINT Dpi) {
                                FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                DEFAULT_PITCH | FF_DONTCARE, FParams.FontName));
   const SIZE Client = {ScaleToDpi(FParams.ClientSize.cx, Dpi), ScaleToDpi(FParams.ClientSize.cy, Dpi)};
-  const SIZE Window = WindowSizeForClient(Client, FormStyle, FormExStyle, Dpi);
+  // The frame follows the dpi Windows gives the window, the client area the layout's.
+  const SIZE Window = WindowSizeForClient(Client, FormStyle, FormExStyle, WindowDpi(Handle()));
   SetWindowPos(Handle(), nullptr, 0, 0, Window.cx, Window.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   for (TChildControl* Control : FChildControls) Control->Place(Dpi, Font.Get());
   FFont = std::move(Font);
