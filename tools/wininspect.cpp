@@ -19,6 +19,7 @@
 //   wininspect foreground                class and caption of the foreground window
 //   wininspect activate CLASS            makes the first window of CLASS the foreground window
 //   wininspect keys VK...                presses and releases each virtual key in turn
+//   wininspect click CLASS N             clicks the middle of child N with the left mouse button
 //   wininspect capture CLASS FILE        the client area's pixels as a binary PPM file
 #include <windows.h>
 
@@ -229,6 +230,19 @@ int Keys(int Argc, char** Argv) {
   return 0;
 }
 
+int Click(const char* ClassName, const char* Index) {
+  HWND Child = ChildAt(ClassName, Index);
+  if (!Child) return 1;
+  RECT Rect;
+  GetWindowRect(Child, &Rect);
+  if (!SetCursorPos((Rect.left + Rect.right) / 2, (Rect.top + Rect.bottom) / 2)) return 1;
+  INPUT Input[2] = {};
+  Input[0].type = Input[1].type = INPUT_MOUSE;
+  Input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  Input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, Input, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
 // The client area as it is on the screen, rows from the top, red, green, blue.
 int Capture(const char* ClassName, const char* FileName) {
   HWND Wnd = FirstOfClass(ClassName);
@@ -266,7 +280,7 @@ int Usage() {
       stderr,
       "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | post|send CLASS MSG [W [L]]\n"
       "       | window CLASS | children CLASS | child-send CLASS N MSG [W [L]] | child-settext CLASS N TEXT\n"
-      "       | focus | foreground | activate CLASS | keys VK... | capture CLASS FILE\n");
+      "       | focus | foreground | activate CLASS | keys VK... | click CLASS N | capture CLASS FILE\n");
   return 2;
 }
 
@@ -293,6 +307,7 @@ int main(int Argc, char** Argv) {
   if (Verb == "activate" && Argc > 2)
     return FirstOfClass(Argv[2]) && SetForegroundWindow(FirstOfClass(Argv[2])) ? 0 : 1;
   if (Verb == "keys") return Keys(Argc, Argv);
+  if (Verb == "click" && Argc > 3) return Click(Argv[2], Argv[3]);
   if (Verb == "capture" && Argc > 3) return Capture(Argv[2], Argv[3]);
   return Usage();
 }
