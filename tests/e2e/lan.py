@@ -131,9 +131,7 @@ class Lan:
 
     def registry(self, host, key, name, kind, data):
         """Sets a value in a PC's registry, read by the programs started after it."""
-        code = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN, "reg", "add", key, "/v", name, "/t", kind,
-                               "/d", str(data), "/f"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
-        if code != 0:
+        if self.wine(host, "reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")[0] != 0:
             raise RuntimeError("reg add %s %s failed" % (key, name))
 
     def listener(self, host):

@@ -12,9 +12,10 @@ SLOT = "Cantivo\\RemoteSender"
 MAIN, DIALOG = "TMainForm.echocaster", "TdlSettings"
 HEADER = "024356584d4c02"
 WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0010, 0x0111, 0x0112, 0xF060
+WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
 BM_GETCHECK = 0x00F0
 VK_TAB, VK_RETURN, VK_ESCAPE = 0x09, 0x0D, 0x1B
-IDM_EINSTELLUNGEN1 = 101
+IDM_EINSTELLUNGEN1, IDM_BEENDEN1 = 101, 102
 TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONDBLCLK = 0x8100, 1, 0x0203
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0xC00000, 0x80000, 0x40000, 0x20000, 0x10000
 WS_TABSTOP, WS_EX_DLGMODALFRAME = 0x10000, 0x1
@@ -143,6 +144,15 @@ class Dialog(unittest.TestCase):
             self.assertEqual(wrong, [], "row %d is not %s" % (y, want))
         for bx, by, bw, bh in buttons:
             self.assertEqual((by - top, height - (by + bh)), (scaled(8, dpi), scaled(8, dpi)))
+        return pixel
+
+    def expect_glyphs(self, pixel, found):
+        """OK carries a green check mark, Cancel a red cross."""
+        for index, colour in ((OK, 1), (CANCEL, 0)):
+            x0, y0, w, h = found[index][5:9]
+            tinted = [(x, y) for x in range(x0, x0 + w) for y in range(y0, y0 + h)
+                      if all(pixel(x, y)[colour] > pixel(x, y)[c] + 60 for c in range(3) if c != colour)]
+            self.assertGreater(len(tinted), 10, "no glyph on %s" % found[index][2])
 
     def test_opened_from_the_menu_it_shows_its_controls_as_designed(self):
         self.start()
@@ -151,7 +161,7 @@ class Dialog(unittest.TestCase):
         self.assertEqual(self.focus(), ("Button", "Abbrechen"))
         checks = [int(self.lan.run(1, "wininspect", "child-send", DIALOG, str(i), str(BM_GETCHECK))[1]) for i in (1, 2)]
         self.assertEqual(checks, [1, 1], "the switches after construction are both true")
-        self.expect_band(96, [found[i][5:9] for i in (CANCEL, OK)])
+        self.expect_glyphs(self.expect_band(96, [found[i][5:9] for i in (CANCEL, OK)]), found)
         left, top, right, bottom = window["rect"]
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
                         SCREENSHOT], check=True)
@@ -164,7 +174,7 @@ class Dialog(unittest.TestCase):
         self.start(DPI_HOST)
         self.open()
         _, found = self.expect_layout(144)
-        self.expect_band(144, [found[i][5:9] for i in (CANCEL, OK)])
+        self.expect_glyphs(self.expect_band(144, [found[i][5:9] for i in (CANCEL, OK)]), found)
 
     def test_every_way_to_close_it_leaves_the_program_running(self):
         self.start()
@@ -207,6 +217,21 @@ class Dialog(unittest.TestCase):
         self.lan.post(1, "Notepad", WM_CLOSE)
         self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE))
         self.assertTrue(self.wait_hidden())
+
+    def test_the_program_ends_cleanly_while_it_is_open(self):
+        ends = {
+            "Beenden": lambda: self.lan.post(1, MAIN, WM_COMMAND, IDM_BEENDEN1),
+            "the session ending": lambda: (self.lan.send(1, MAIN, WM_QUERYENDSESSION),
+                                           self.lan.send(1, MAIN, WM_ENDSESSION, 1)),
+        }
+        for name, end in ends.items():
+            with self.subTest(name):
+                self.start()
+                self.open()
+                end()
+                self.assertEqual(self.program.wait(timeout=10), 0)
+                self.assertFalse(self.lan.window_exists(1, DIALOG))
+                self.assertFalse(self.lan.tray_shows_icons(1))
 
     def test_a_message_written_while_it_is_open_goes_out_at_once(self):
         self.start()
