@@ -26,11 +26,7 @@ void TChildControl::SetCaption(const std::u16string& Text) { SetWindowTextW(FHan
 
 bool TChildControl::Enabled() const { return IsWindowEnabled(FHandle); }
 
-void TChildControl::SetEnabled(bool Enabled) { EnableWindow(FHandle, Enabled); }
-
 bool TChildControl::Visible() const { return GetWindowLongPtrW(FHandle, GWL_STYLE) & WS_VISIBLE; }
-
-void TChildControl::SetVisible(bool Visible) { ShowWindow(FHandle, Visible ? SW_SHOWNA : SW_HIDE); }
 
 void TChildControl::Place(UINT Dpi, HFONT Font) {
   FDpi = Dpi;

@@ -23,9 +23,7 @@ public:
   std::u16string Caption() const;
   void SetCaption(const std::u16string& Text);
   bool Enabled() const;
-  void SetEnabled(bool Enabled);
   bool Visible() const;
-  void SetVisible(bool Visible);
 
   // Moves the control to its place at Dpi and gives it Font.
   void Place(UINT Dpi, HFONT Font);

@@ -40,17 +40,12 @@ public:
   bool Modal() const { return FModal; }
   // Makes the shown form the foreground window.
   void BringToFront();
-  int ModalResult() const { return FModalResult; }
-  void SetModalResult(int Result) { FModalResult = Result; }
 
   // Null when no control has that name.
   TControl* FindControl(std::string_view Name) const;
   // The caption of the control of that name, or the form's own for the form's name. False
   // when nothing of that name has a caption.
   bool SetCaption(std::string_view Name, const std::u16string& Text);
-
-  // The dpi of the current layout.
-  UINT Dpi() const { return FDpi; }
 
 protected:
   explicit TModalForm(const TModalFormParams& Params);

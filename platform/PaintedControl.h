@@ -8,7 +8,6 @@ class TPaintedControl : public TControl {
 public:
   enum class TAlign { None, Bottom };
 
-  TAlign Align() const { return FAlign; }
   bool Opaque() const { return FOpaque; }
   // The colour controls lying on it are given as their background.
   COLORREF Color() const { return FColor; }

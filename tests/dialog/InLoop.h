@@ -1,7 +1,7 @@
 #pragma once
 // Steps run from inside a form's modal loop, each from its own posted message, in order; one
 // object for one ShowModal. When the form is still shown 5 s after the last step, the test
-// fails and the form is closed with Cancel.
+// fails and the form is closed.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -28,7 +28,7 @@ private:
       KillTimer(FWindow.Handle(), 1);
       if (!FForm.Modal()) return true;
       ADD_FAILURE() << "the modal loop did not end";
-      FForm.SetModalResult(mrCancel);
+      PostMessageW(FForm.Handle(), WM_CLOSE, 0, 0);
       return true;
     }
     if (Msg != WM_APP) return false;
