@@ -5,12 +5,11 @@ import subprocess
 import time
 import unittest
 
-from lan import Lan, WINE_RUN, until
+from lan import Lan, WINE_RUN, datagram, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 SLOT = "Cantivo\\RemoteSender"
 MAIN, DIALOG = "TMainForm.echocaster", "TdlSettings"
-HEADER = "024356584d4c02"
 WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0010, 0x0111, 0x0112, 0xF060
 WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
 BM_GETCHECK = 0x00F0
@@ -107,7 +106,7 @@ class Dialog(unittest.TestCase):
     def expect_datagram(self, text):
         line = self.wire.next(10)
         self.assertIsNotNone(line, "no datagram for %r" % text)
-        self.assertEqual(line.split()[1], HEADER + text.encode("utf-8").hex())
+        self.assertEqual(line.split()[1], datagram(text))
 
     def expect_layout(self, dpi):
         window = self.window()
