@@ -101,14 +101,15 @@ TControl* TModalForm::FindControl(std::string_view Name) const {
   return nullptr;
 }
 
+HWND TModalForm::CaptionWindow(std::string_view Name) const {
+  if (Name == FParams.Name) return Handle();
+  const auto* Control = dynamic_cast<const TChildControl*>(FindControl(Name));
+  return Control ? Control->Handle() : nullptr;
+}
+
 bool TModalForm::SetCaption(std::string_view Name, const std::u16string& Text) {
-  if (Name == FParams.Name) {
-    SetWindowTextW(Handle(), Wide(Text));
-    return true;
-  }
-  auto* Control = dynamic_cast<TChildControl*>(FindControl(Name));
-  if (Control) Control->SetCaption(Text);
-  return Control != nullptr;
+  HWND Window = CaptionWindow(Name);
+  return Window && SetWindowTextW(Window, Wide(Text));
 }
 
 void TModalForm::Loaded() {

@@ -43,8 +43,10 @@ public:
 
   // Null when no control has that name.
   TControl* FindControl(std::string_view Name) const;
-  // The caption of the control of that name, or the form's own for the form's name. False
-  // when nothing of that name has a caption.
+  // The window whose text is the caption of the control of that name, or the form's own
+  // window for the form's name; null when nothing of that name has a caption.
+  HWND CaptionWindow(std::string_view Name) const;
+  // False when nothing of that name has a caption.
   bool SetCaption(std::string_view Name, const std::u16string& Text);
 
 protected:

@@ -120,10 +120,12 @@ TEST_F(ModalForm, CaptionsAreSetByTheNamesOfTheTranslationTable) {
     SCOPED_TRACE(Name);
     const std::u16string Text = u"\u00dcbersetzt " + std::u16string(Name, Name + std::char_traits<char>::length(Name));
     ASSERT_TRUE(Dialog.SetCaption(Name, Text));
-    EXPECT_EQ(WindowCaption(static_cast<TChildControl*>(Dialog.FindControl(Name))->Handle()), Text);
+    EXPECT_EQ(Dialog.CaptionWindow(Name), static_cast<TChildControl*>(Dialog.FindControl(Name))->Handle());
+    EXPECT_EQ(WindowCaption(Dialog.CaptionWindow(Name)), Text);
   }
   EXPECT_TRUE(Dialog.SetCaption("TdlSettings", u"Remote Sender Options"));
   EXPECT_EQ(WindowCaption(Dialog.Handle()), u"Remote Sender Options");
+  EXPECT_EQ(Dialog.CaptionWindow("TdlSettings"), Dialog.Handle());
   EXPECT_FALSE(Dialog.SetCaption("CCVistaDialogBottomPanel1", u"x")) << "the band has no caption";
   EXPECT_FALSE(Dialog.SetCaption("Unknown1", u"x"));
 }
