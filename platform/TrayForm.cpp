@@ -1,6 +1,7 @@
 #include "platform/TrayForm.h"
 
 #include "platform/Application.h"
+#include "platform/Dpi.h"
 #include "platform/Icons.h"
 #include "platform/TextProperties.h"
 #include "platform/Wide.h"
@@ -16,7 +17,7 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
       FPopupMenu(&Own(std::make_unique<TMenu>(Params.MenuId))),
       FTrayIcon(&Own(std::make_unique<TTrayIcon>(TTrayIcon::TParams{
           .Owner = Handle(),
-          .Icon = LoadSmallIcon(Params.IconId),
+          .Icon = LoadSmallIcon(Params.IconId, WindowDpi(Handle())),
           .Hint = Params.Hint,
           .Guid = Params.Guid,
           .PopupMenu = FPopupMenu->Popup(),

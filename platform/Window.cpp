@@ -5,11 +5,12 @@
 
 namespace {
 
-void RegisterClassOnce(WNDPROC Proc, const wchar_t* ClassName, HICON Icon) {
+void RegisterClassOnce(WNDPROC Proc, const wchar_t* ClassName, HICON Icon, int WndExtra) {
   WNDCLASSEXW Class = {};
   Class.cbSize = sizeof(Class);
   if (GetClassInfoExW(GetModuleHandleW(nullptr), ClassName, &Class)) return;
   Class.lpfnWndProc = Proc;
+  Class.cbWndExtra = WndExtra;
   Class.hInstance = GetModuleHandleW(nullptr);
   Class.lpszClassName = ClassName;
   Class.hIcon = Icon;
@@ -22,7 +23,7 @@ void RegisterClassOnce(WNDPROC Proc, const wchar_t* ClassName, HICON Icon) {
 TWindow::~TWindow() { DestroyHandle(); }
 
 void TWindow::CreateHandle(const TCreateParams& Params) {
-  RegisterClassOnce(&TWindow::StaticWndProc, Params.ClassName, Params.Icon);
+  RegisterClassOnce(&TWindow::StaticWndProc, Params.ClassName, Params.Icon, Params.WndExtra);
   HWND Parent = Params.MessageOnly ? HWND_MESSAGE : nullptr;
   if (!CreateWindowExW(Params.ExStyle, Params.ClassName, Params.Caption, Params.Style, 0, 0, 0, 0, Parent, nullptr,
                        GetModuleHandleW(nullptr), this))

@@ -21,6 +21,7 @@ protected:
     DWORD Style = 0;
     DWORD ExStyle = 0;
     HICON Icon = nullptr;
+    int WndExtra = 0;  // DLGWINDOWEXTRA for a window whose WndProc ends in DefDlgProcW
   };
 
   TWindow() = default;

@@ -4,8 +4,18 @@
 #include "platform/Application.h"
 #include "sender/CVRConfig.h"
 #include "sender/MainUnit_Sender.h"
+#include "sender/dl_Settings.h"
+
+namespace {
+TdlSettings* dlSettings = nullptr;
+}
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InitializeSettings();
-  return RunProgram([] { Application->CreateForm<TMainForm>(); }, FinalizeSettings);
+  return RunProgram(
+      [] {
+        auto& Main = Application->CreateForm<TMainForm>([] { dlSettings->ShowModal(); });
+        dlSettings = &Application->CreateForm<TdlSettings>(Main.Dispatcher());
+      },
+      FinalizeSettings);
 }

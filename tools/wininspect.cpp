@@ -10,6 +10,21 @@
 //   wininspect end-session WINDOW        ends the session for the window's program as Windows
 //                                        does: WM_QUERYENDSESSION (its result printed), then
 //                                        WM_ENDSESSION, then the process is ended at once
+//   wininspect window CLASS              the first window of CLASS: style, extended style (hex),
+//                                        visible, enabled, foreground, client width and height,
+//                                        window left, top, right, bottom on the screen, caption
+//   wininspect children CLASS            its child windows, depth first in z-order (tab order):
+//                                        index, depth, class, caption, style, extended style,
+//                                        left, top, width, height (in the parent's client area),
+//                                        enabled, visible, control id
+//   wininspect child-send CLASS N MSG [W [L]]  sends a message to child N of that list
+//   wininspect child-settext CLASS N TEXT      sets its text
+//   wininspect focus                     class and caption of the window with the keyboard focus
+//   wininspect foreground                class and caption of the foreground window
+//   wininspect activate CLASS            makes the first window of CLASS the foreground window
+//   wininspect keys VK...                presses and releases each virtual key in turn
+//   wininspect click CLASS N             clicks the middle of child N with the left mouse button
+//   wininspect capture CLASS FILE        the client area's pixels as a binary PPM file
 //   wininspect menu                      the items of the visible pop-up menu, one a line
 //   wininspect tray-tips                 the tooltips of the notification area's icons
 // WINDOW: a handle (0x hex) or a class, whose first window is meant. The menu and the tooltips
@@ -228,10 +243,158 @@ int TrayTips() {
   return 0;
 }
 
+HWND FirstOfClass(const char* ClassName) {
+  const auto Found = WindowsOfClass(Widen(ClassName));
+  if (Found.empty()) std::fprintf(stderr, "wininspect: no window of class %s\n", ClassName);
+  return Found.empty() ? nullptr : Found.front();
+}
+
+std::string ClassAndCaption(HWND Wnd) {
+  if (!Wnd) return "\t";
+  wchar_t ClassName[256];
+  GetClassNameW(Wnd, ClassName, 256);
+  return Escaped(ClassName) + "\t" + Escaped(WindowText(Wnd));
+}
+
+int Window(const char* ClassName) {
+  HWND Wnd = FirstOfClass(ClassName);
+  if (!Wnd) return 1;
+  RECT Client, Rect;
+  GetClientRect(Wnd, &Client);
+  GetWindowRect(Wnd, &Rect);
+  std::printf("%08lx\t%08lx\t%d\t%d\t%d\t%ld\t%ld\t%ld\t%ld\t%ld\t%ld\t%s\n",
+              static_cast<unsigned long>(GetWindowLongW(Wnd, GWL_STYLE)),
+              static_cast<unsigned long>(GetWindowLongW(Wnd, GWL_EXSTYLE)), IsWindowVisible(Wnd) ? 1 : 0,
+              IsWindowEnabled(Wnd) ? 1 : 0, GetForegroundWindow() == Wnd ? 1 : 0, Client.right, Client.bottom,
+              Rect.left, Rect.top, Rect.right, Rect.bottom, Escaped(WindowText(Wnd)).c_str());
+  return 0;
+}
+
+void Descendants(HWND Parent, int Depth, std::vector<std::pair<HWND, int>>& Out) {
+  for (HWND Child = GetWindow(Parent, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+    Out.emplace_back(Child, Depth);
+    Descendants(Child, Depth + 1, Out);
+  }
+}
+
+std::vector<std::pair<HWND, int>> Descendants(HWND Wnd) {
+  std::vector<std::pair<HWND, int>> Out;
+  if (Wnd) Descendants(Wnd, 0, Out);
+  return Out;
+}
+
+int Children(const char* ClassName) {
+  HWND Wnd = FirstOfClass(ClassName);
+  if (!Wnd) return 1;
+  int Index = 0;
+  for (const auto& [Child, Depth] : Descendants(Wnd)) {
+    RECT Rect;
+    GetWindowRect(Child, &Rect);
+    MapWindowPoints(nullptr, GetParent(Child), reinterpret_cast<POINT*>(&Rect), 2);
+    std::printf("%d\t%d\t%s\t%08lx\t%08lx\t%ld\t%ld\t%ld\t%ld\t%d\t%d\t%d\n", Index++, Depth,
+                ClassAndCaption(Child).c_str(), static_cast<unsigned long>(GetWindowLongW(Child, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(Child, GWL_EXSTYLE)), Rect.left, Rect.top,
+                Rect.right - Rect.left, Rect.bottom - Rect.top, IsWindowEnabled(Child) ? 1 : 0,
+                IsWindowVisible(Child) ? 1 : 0, GetDlgCtrlID(Child));
+  }
+  return 0;
+}
+
+HWND ChildAt(const char* ClassName, const char* Index) {
+  const auto All = Descendants(FirstOfClass(ClassName));
+  const std::size_t N = std::strtoul(Index, nullptr, 10);
+  if (N < All.size()) return All[N].first;
+  std::fprintf(stderr, "wininspect: no child %s\n", Index);
+  return nullptr;
+}
+
+int ChildSend(int Argc, char** Argv) {
+  HWND Child = ChildAt(Argv[2], Argv[3]);
+  if (!Child) return 1;
+  const UINT Msg = static_cast<UINT>(Number(Argc, Argv, 4));
+  std::printf("%lld\n", static_cast<long long>(SendMessageW(Child, Msg, Number(Argc, Argv, 5),
+                                                            static_cast<LPARAM>(Number(Argc, Argv, 6)))));
+  return 0;
+}
+
+int ChildSetText(char** Argv) {
+  HWND Child = ChildAt(Argv[2], Argv[3]);
+  return Child && SendMessageW(Child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Widen(Argv[4]).c_str())) ? 0 : 1;
+}
+
+int Focus() {
+  GUITHREADINFO Info = {};
+  Info.cbSize = sizeof(Info);
+  GetGUIThreadInfo(0, &Info);
+  std::printf("%s\n", ClassAndCaption(Info.hwndFocus).c_str());
+  return 0;
+}
+
+int Keys(int Argc, char** Argv) {
+  for (int I = 2; I < Argc; ++I) {
+    INPUT Input[2] = {};
+    for (INPUT& Key : Input) {
+      Key.type = INPUT_KEYBOARD;
+      Key.ki.wVk = static_cast<WORD>(Number(Argc, Argv, I));
+    }
+    Input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (SendInput(2, Input, sizeof(INPUT)) != 2) return 1;
+    Sleep(100);
+  }
+  return 0;
+}
+
+int Click(const char* ClassName, const char* Index) {
+  HWND Child = ChildAt(ClassName, Index);
+  if (!Child) return 1;
+  RECT Rect;
+  GetWindowRect(Child, &Rect);
+  if (!SetCursorPos((Rect.left + Rect.right) / 2, (Rect.top + Rect.bottom) / 2)) return 1;
+  INPUT Input[2] = {};
+  Input[0].type = Input[1].type = INPUT_MOUSE;
+  Input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  Input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(2, Input, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
+// The client area as it is on the screen, rows from the top, red, green, blue.
+int Capture(const char* ClassName, const char* FileName) {
+  HWND Wnd = FirstOfClass(ClassName);
+  if (!Wnd) return 1;
+  RECT Client;
+  GetClientRect(Wnd, &Client);
+  const int Width = Client.right, Height = Client.bottom;
+  BITMAPINFO Info = {};
+  Info.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* Bits = nullptr;
+  HDC Screen = GetDC(Wnd);
+  HDC Memory = CreateCompatibleDC(Screen);
+  HBITMAP Bitmap = CreateDIBSection(Memory, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+  HGDIOBJ Old = SelectObject(Memory, Bitmap);
+  const bool Copied = BitBlt(Memory, 0, 0, Width, Height, Screen, 0, 0, SRCCOPY);
+  SelectObject(Memory, Old);
+  std::FILE* File = Copied ? std::fopen(FileName, "wb") : nullptr;
+  if (File) {
+    std::fprintf(File, "P6\n%d %d\n255\n", Width, Height);
+    const auto* Pixel = static_cast<const unsigned char*>(Bits);
+    for (int I = 0; I < Width * Height; ++I, Pixel += 4) {
+      const unsigned char Rgb[3] = {Pixel[2], Pixel[1], Pixel[0]};
+      std::fwrite(Rgb, 1, 3, File);
+    }
+    std::fclose(File);
+  }
+  DeleteObject(Bitmap);
+  DeleteDC(Memory);
+  ReleaseDC(Wnd, Screen);
+  return File ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | handles CLASS |\n"
-               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | menu | tray-tips\n");
+               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | window CLASS | children CLASS |\n"
+               "       child-send CLASS N MSG [W [L]] | child-settext CLASS N TEXT | focus | foreground |\n"
+               "       activate CLASS | keys VK... | click CLASS N | capture CLASS FILE | menu | tray-tips\n");
   return 2;
 }
 
@@ -253,5 +416,16 @@ int main(int Argc, char** Argv) {
   if (Verb == "handles" && Argc > 2) return Handles(Argv[2]);
   if (Verb == "menu") return Menu();
   if (Verb == "tray-tips") return TrayTips();
+  if (Verb == "window" && Argc > 2) return Window(Argv[2]);
+  if (Verb == "children" && Argc > 2) return Children(Argv[2]);
+  if (Verb == "child-send" && Argc > 4) return ChildSend(Argc, Argv);
+  if (Verb == "child-settext" && Argc > 4) return ChildSetText(Argv);
+  if (Verb == "focus") return Focus();
+  if (Verb == "foreground") return std::printf("%s\n", ClassAndCaption(GetForegroundWindow()).c_str()) < 0;
+  if (Verb == "activate" && Argc > 2)
+    return FirstOfClass(Argv[2]) && SetForegroundWindow(FirstOfClass(Argv[2])) ? 0 : 1;
+  if (Verb == "keys") return Keys(Argc, Argv);
+  if (Verb == "click" && Argc > 3) return Click(Argv[2], Argv[3]);
+  if (Verb == "capture" && Argc > 3) return Capture(Argv[2], Argv[3]);
   return Usage();
 }

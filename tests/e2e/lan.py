@@ -129,6 +129,15 @@ class Lan:
         """Sends a message to the window and returns its result."""
         return int(self.run(host, "wininspect", "send", cls, str(msg), str(wparam), str(lparam))[1].strip())
 
+    def inspect(self, host, *args):
+        """wininspect's output lines on a PC, each split at its tabs."""
+        return [line.split("\t") for line in self.run(host, "wininspect", *args)[1].splitlines() if line]
+
+    def registry(self, host, key, name, kind, data):
+        """Sets a value in a PC's registry, read by the programs started after it."""
+        if self.wine(host, "reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")[0] != 0:
+            raise RuntimeError("reg add %s %s failed" % (key, name))
+
     def listener(self, host):
         """A plain multicast listener on a PC: one line per datagram, 'ttl hex'."""
         return Lines(self.popen(host, [sys.executable, LISTENER, "198.18.0.%d" % host]))

@@ -1,18 +1,28 @@
 """Both programs speak the user's language, chosen at start: German with a German locale, English
-with any other. The menus change; window captions and tray tooltips stay; a receiver whose
-activation fails stays German. PC 1 runs echocaster, PC 2 echopoint."""
+with any other. The menus and the settings dialog change; window captions and tray tooltips stay;
+a receiver whose activation fails stays German. PC 1 runs echocaster, PC 2 echopoint."""
 import os
 import subprocess
 import unittest
 
-from lan import Lan
+from lan import Lan, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU = 0x0010, 0x001F, 0x007B
+WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU, WM_COMMAND, WM_SYSCOMMAND = 0x0010, 0x001F, 0x007B, 0x0111, 0x0112
+SC_CLOSE, IDM_EINSTELLUNGEN1 = 0xF060, 101
+DIALOG = "TdlSettings"
 TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
 LOCALES = {"German": "de_DE.UTF-8", "English": "en_US.UTF-8", "French, so English": "fr_FR.UTF-8"}
 ENGLISH_MENU = os.path.join(BUILD, "echocaster-menu-english.png")
+ENGLISH_DIALOG = os.path.join(BUILD, "echocaster-dialog-english.png")
+# The dialog's title, then the captions of its controls (the host name's edit, empty, aside).
+DIALOG_CAPTIONS = {
+    "German": ["Remote Sender Konfiguration", "Diese Befehle \u00fcbertragen", "Mitteilung an die Versammlung",
+               "Foliennummer", "Netzwerkeinstellungen", "Host:", "Abbrechen", "OK"],
+    "English": ["Remote Sender Options", "Send these commands", "Message to congregation", "Page Number",
+                "Network settings", "Host:", "Cancel", "OK"],
+}
 
 # (program, PC, window class): menu, window caption and tooltip per language.
 PROGRAMS = {
@@ -27,6 +37,8 @@ class Language(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.lan = Lan("e2elng%d" % (os.getpid() % 100), 2, BUILD)
+        # Wine draws the dialog's frame itself: a title bar without a window manager.
+        cls.lan.registry(1, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
 
     @classmethod
     def tearDownClass(cls):
@@ -55,6 +67,20 @@ class Language(unittest.TestCase):
         self.assertEqual(code, 0)
         return out.splitlines()
 
+    def dialog(self, screenshot=None):
+        """The settings dialog's title and its controls' captions, read while it is open."""
+        self.lan.post(1, SENDER, WM_COMMAND, IDM_EINSTELLUNGEN1)
+        self.assertTrue(self.lan.wait_visible(1, DIALOG), "no dialog")
+        window = self.lan.inspect(1, "window", DIALOG)[0]
+        if screenshot:
+            left, top, right, bottom = (int(v) for v in window[7:11])
+            subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                            screenshot], check=True)
+        captions = [window[11]] + [row[3] for row in self.lan.inspect(1, "children", DIALOG) if row[3]]
+        self.lan.post(1, DIALOG, WM_SYSCOMMAND, SC_CLOSE)
+        self.assertTrue(until(lambda: not self.lan.window_visible(1, DIALOG), 10), "the dialog stays")
+        return captions
+
     def caption(self, host, window):
         lines = self.lan.run(host, "wininspect", "list")[1].splitlines()
         return [line.split("\t")[1] for line in lines if line.startswith(window + "\t")]
@@ -69,6 +95,9 @@ class Language(unittest.TestCase):
                     self.assertEqual(self.menu(host, window, shot), menus[language])
                     self.assertEqual(self.caption(host, window), [caption])
                     self.assertEqual(self.lan.run(host, "wininspect", "tray-tips")[1].splitlines(), [tip])
+                    if program == "echocaster":
+                        shot = ENGLISH_DIALOG if locale == "English" else None
+                        self.assertEqual(sorted(self.dialog(shot)), sorted(DIALOG_CAPTIONS[language]))
                     self.stop(host, window, process)
 
     def test_a_receiver_whose_activation_fails_stays_german(self):

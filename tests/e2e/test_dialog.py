@@ -1,0 +1,245 @@
+"""echocaster's settings dialog, opened through the program's own commands on a virtual LAN:
+its window and controls as Windows reports them, its pixels as drawn, at 96 and 144 dpi."""
+import os
+import subprocess
+import time
+import unittest
+
+from lan import Lan, WINE_RUN, datagram, until
+
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+SLOT = "Cantivo\\RemoteSender"
+MAIN, DIALOG = "TMainForm.echocaster", "TdlSettings"
+WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0010, 0x0111, 0x0112, 0xF060
+WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
+BM_GETCHECK = 0x00F0
+VK_TAB, VK_RETURN, VK_ESCAPE = 0x09, 0x0D, 0x1B
+IDM_EINSTELLUNGEN1, IDM_BEENDEN1 = 101, 102
+TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONDBLCLK = 0x8100, 1, 0x0203
+WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0xC00000, 0x80000, 0x40000, 0x20000, 0x10000
+WS_TABSTOP, WS_EX_DLGMODALFRAME = 0x10000, 0x1
+SCREEN = (1024, 768)  # tools/with-display
+DPI_HOST = 3  # runs at 144 dpi
+SCREENSHOT = os.path.join(BUILD, "echocaster-dialog.png")
+
+# The controls in z-order, which is the Tab key's order: depth, class, caption, kind (the
+# style's low bits: 7 group box, 3 check box, 0 or 1 push button), tab stop, left, top, width,
+# height at 96 dpi, enabled, visible.
+CONTROLS = [
+    (0, "Button", "Diese Befehle \u00fcbertragen", 7, 0, 8, 8, 273, 73, 1, 1),
+    (1, "Button", "Mitteilung an die Versammlung", 3, 1, 16, 20, 241, 17, 0, 1),
+    (1, "Button", "Foliennummer", 3, 1, 16, 44, 241, 17, 0, 1),
+    (0, "Button", "Netzwerkeinstellungen", 7, 0, 8, 88, 273, 57, 1, 0),
+    (1, "Edit", "", None, 1, 40, 20, 225, 21, 1, 0),
+    (1, "Static", "Host:", None, 0, 8, 28, 26, 13, 1, 0),
+    (0, "Button", "Abbrechen", 0, 1, 192, 174, 97, 25, 1, 1),
+    (0, "Button", "OK", 0, 1, 89, 174, 97, 25, 1, 1),
+]
+CANCEL, OK, EDIT = 6, 7, 4
+
+
+def scaled(value, dpi):
+    """A length at 96 dpi at another dpi, rounded half up."""
+    return (value * dpi + 48) // 96
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        magic, size, depth, pixels = f.read().split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, lambda x, y: tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+class Dialog(unittest.TestCase):
+    """PC 1 runs echocaster, PC 2 listens on the wire, PC 3 runs echocaster at 144 dpi."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.lan = Lan("e2edlg%d" % (os.getpid() % 100), 3, BUILD)
+        for host in (1, DPI_HOST):
+            # Wine draws the frame itself: a title bar without a window manager.
+            cls.lan.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
+        cls.lan.registry(DPI_HOST, r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 144)
+        cls.wire = cls.lan.listener(2)
+        cls.wire.ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.lan.down()
+
+    def start(self, host=1):
+        self.host = host
+        self.program = self.lan.start(host, "echocaster")
+        self.addCleanup(self.stop)
+        self.assertTrue(self.lan.wait_window(host, MAIN), "echocaster shows no window")
+
+    def stop(self):
+        if self.program.poll() is None:
+            self.lan.post(self.host, MAIN, WM_CLOSE)
+            self.program.wait(timeout=10)
+        self.lan.close_boxes(self.host)
+
+    def open(self, how="menu"):
+        if how == "menu":
+            self.lan.post(self.host, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
+        else:
+            self.lan.post(self.host, MAIN, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK | TRAY_ICON_ID << 16)
+        self.assertTrue(self.lan.wait_visible(self.host, DIALOG), "no dialog")
+
+    def window(self):
+        row = self.lan.inspect(self.host, "window", DIALOG)[0]
+        style, exstyle = int(row[0], 16), int(row[1], 16)
+        visible, enabled, foreground, width, height, left, top, right, bottom = map(int, row[2:11])
+        return dict(style=style, exstyle=exstyle, visible=visible, foreground=foreground, client=(width, height),
+                    rect=(left, top, right, bottom), caption=row[11])
+
+    def children(self):
+        return [(int(r[1]), r[2], r[3], int(r[4], 16), int(r[5], 16)) + tuple(map(int, r[6:13]))
+                for r in self.lan.inspect(self.host, "children", DIALOG)]
+
+    def focus(self):
+        return tuple(self.lan.inspect(self.host, "focus")[0])
+
+    def wait_hidden(self):
+        return until(lambda: not self.lan.window_visible(self.host, DIALOG), 10)
+
+    def expect_datagram(self, text):
+        line = self.wire.next(10)
+        self.assertIsNotNone(line, "no datagram for %r" % text)
+        self.assertEqual(line.split()[1], datagram(text))
+
+    def expect_layout(self, dpi):
+        window = self.window()
+        self.assertEqual(window["caption"], "Remote Sender Konfiguration")
+        self.assertEqual(window["style"] & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU)
+        self.assertEqual(window["style"] & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0)
+        self.assertTrue(window["exstyle"] & WS_EX_DLGMODALFRAME)
+        self.assertEqual(window["client"], (scaled(297, dpi), scaled(207, dpi)))
+        left, top, right, bottom = window["rect"]
+        self.assertEqual((left, top), ((SCREEN[0] - (right - left)) // 2, (SCREEN[1] - (bottom - top)) // 2))
+        found = self.children()
+        self.assertEqual(len(found), len(CONTROLS))
+        for control, (depth, cls, caption, style, exstyle, x, y, w, h, enabled, visible, _) in zip(CONTROLS, found):
+            with self.subTest(caption=control[2]):
+                want_depth, want_cls, want_caption, kind, tabstop = control[:5]
+                self.assertEqual((depth, cls, caption), (want_depth, want_cls, want_caption))
+                if kind is not None:
+                    self.assertIn(style & 0xF, (0, 1) if kind == 0 else (kind,))
+                self.assertEqual(bool(style & WS_TABSTOP), bool(tabstop))
+                self.assertEqual((x, y, w, h), tuple(scaled(v, dpi) for v in control[5:9]))
+                self.assertEqual((enabled, visible), control[9:11])
+        return window, found
+
+    def expect_band(self, dpi, buttons):
+        path = os.path.join(BUILD, "dialog-%d.ppm" % dpi)
+        self.assertEqual(self.lan.run(self.host, "wininspect", "capture", DIALOG, path)[0], 0)
+        width, height, pixel = read_ppm(path)
+        top = height - scaled(41, dpi)
+        self.assertEqual(top, scaled(166, dpi), "the band does not end at the bottom edge")
+        inside = lambda x, y: any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in buttons)
+        for y in range(top - 1, height):
+            want = (255,) * 3 if y < top else (223,) * 3 if y == top else (240,) * 3
+            wrong = [x for x in range(width) if not inside(x, y) and pixel(x, y) != want]
+            self.assertEqual(wrong, [], "row %d is not %s" % (y, want))
+        for bx, by, bw, bh in buttons:
+            self.assertEqual((by - top, height - (by + bh)), (scaled(8, dpi), scaled(8, dpi)))
+        return pixel
+
+    def expect_glyphs(self, pixel, found):
+        """OK carries a green check mark, Cancel a red cross."""
+        for index, colour in ((OK, 1), (CANCEL, 0)):
+            x0, y0, w, h = found[index][5:9]
+            tinted = [(x, y) for x in range(x0, x0 + w) for y in range(y0, y0 + h)
+                      if all(pixel(x, y)[colour] > pixel(x, y)[c] + 60 for c in range(3) if c != colour)]
+            self.assertGreater(len(tinted), 10, "no glyph on %s" % found[index][2])
+
+    def test_opened_from_the_menu_it_shows_its_controls_as_designed(self):
+        self.start()
+        self.open()
+        window, found = self.expect_layout(96)
+        self.assertEqual(self.focus(), ("Button", "Abbrechen"))
+        checks = [int(self.lan.run(1, "wininspect", "child-send", DIALOG, str(i), str(BM_GETCHECK))[1]) for i in (1, 2)]
+        self.assertEqual(checks, [1, 1], "the switches after construction are both true")
+        self.expect_glyphs(self.expect_band(96, [found[i][5:9] for i in (CANCEL, OK)]), found)
+        left, top, right, bottom = window["rect"]
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                        SCREENSHOT], check=True)
+        self.lan.run(1, "wininspect", "keys", str(VK_TAB))
+        self.assertEqual(self.focus(), ("Button", "OK"))
+        self.lan.run(1, "wininspect", "keys", str(VK_TAB))
+        self.assertEqual(self.focus(), ("Button", "Abbrechen"), "Tab reached a disabled or hidden control")
+
+    def test_at_144_dpi_everything_is_one_and_a_half_times_as_large(self):
+        self.start(DPI_HOST)
+        self.open()
+        _, found = self.expect_layout(144)
+        self.expect_glyphs(self.expect_band(144, [found[i][5:9] for i in (CANCEL, OK)]), found)
+
+    def test_every_way_to_close_it_leaves_the_program_running(self):
+        self.start()
+        ways = {
+            "Escape": lambda: self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE)),
+            "Enter right after opening": lambda: self.lan.run(1, "wininspect", "keys", str(VK_RETURN)),
+            "title bar's close button": lambda: self.lan.post(1, DIALOG, WM_SYSCOMMAND, SC_CLOSE),
+            "Cancel clicked": lambda: self.lan.run(1, "wininspect", "click", DIALOG, str(CANCEL)),
+            "OK clicked": lambda: self.lan.run(1, "wininspect", "click", DIALOG, str(OK)),
+        }
+        for name, close in ways.items():
+            with self.subTest(name):
+                self.open("menu" if name != "OK clicked" else "double-click")
+                close()
+                self.assertTrue(self.wait_hidden(), "the dialog is still shown")
+                self.assertIsNone(self.program.poll(), "the program ended")
+                self.assertTrue(self.lan.tray_shows_icons(1))
+                self.assertEqual(self.lan.boxes(1), [])
+        self.lan.write(1, SLOT, ["after closing"])
+        self.expect_datagram("after closing")
+
+    def test_a_second_request_brings_the_open_dialog_to_the_front(self):
+        self.start()
+        self.open()
+        other = self.lan.popen(1, [WINE_RUN, "notepad"], stdout=subprocess.DEVNULL)
+        self.addCleanup(other.kill)
+        self.assertTrue(self.lan.wait_visible(1, "Notepad"))
+        for how in (WM_COMMAND, TRAY_CALLBACK):
+            with self.subTest(how=how):
+                self.lan.run(1, "wininspect", "activate", "Notepad")
+                self.assertEqual(self.lan.inspect(1, "foreground")[0][0], "Notepad")
+                if how == WM_COMMAND:
+                    self.lan.post(1, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
+                else:
+                    self.lan.post(1, MAIN, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK | TRAY_ICON_ID << 16)
+                self.assertTrue(until(lambda: self.lan.inspect(1, "foreground")[0][0] == DIALOG, 10),
+                                "the dialog did not come to the front")
+                self.assertEqual([w for w in self.lan.inspect(1, "list") if w[0] == DIALOG], [[DIALOG, self.window()["caption"], "1"]])
+                self.assertEqual(self.lan.boxes(1), [])
+        self.lan.post(1, "Notepad", WM_CLOSE)
+        self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE))
+        self.assertTrue(self.wait_hidden())
+
+    def test_the_program_ends_cleanly_while_it_is_open(self):
+        ends = {
+            "Beenden": lambda: self.lan.post(1, MAIN, WM_COMMAND, IDM_BEENDEN1),
+            "the session ending": lambda: (self.lan.send(1, MAIN, WM_QUERYENDSESSION),
+                                           self.lan.send(1, MAIN, WM_ENDSESSION, 1)),
+        }
+        for name, end in ends.items():
+            with self.subTest(name):
+                self.start()
+                self.open()
+                end()
+                self.assertEqual(self.program.wait(timeout=10), 0)
+                self.assertFalse(self.lan.window_exists(1, DIALOG))
+                self.assertFalse(self.lan.tray_shows_icons(1))
+
+    def test_a_message_written_while_it_is_open_goes_out_at_once(self):
+        self.start()
+        self.open()
+        self.lan.write(1, SLOT, ["while open"])
+        self.expect_datagram("while open")
+        self.assertTrue(self.lan.window_visible(1, DIALOG), "the dialog closed")
+        self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
