@@ -69,7 +69,8 @@ class Dialog(unittest.TestCase):
 
     def start(self, host=1):
         self.host = host
-        self.program = self.lan.start(host, "echocaster")
+        # A German user: the captions the dialog is built with (test_language has the English ones).
+        self.program = self.lan.start(host, "echocaster", env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
         self.addCleanup(self.stop)
         self.assertTrue(self.lan.wait_window(host, MAIN), "echocaster shows no window")
 
