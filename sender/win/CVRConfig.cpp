@@ -8,8 +8,14 @@
 std::unique_ptr<TSettings> Settings;
 std::u16string SettingsFileName;
 
+// A save cut short inside the replacement can leave no settings file, and the whole new one
+// under the temporary name (it is complete and flushed before the replacement begins).
 void TSettings::Load() {
-  if (FileExists(SettingsFileName)) LoadObjectFromFile(*Settings, SettingsFileName);
+  const std::u16string Saved = SaveTemporaryFileName(SettingsFileName);
+  if (FileExists(SettingsFileName))
+    LoadObjectFromFile(*Settings, SettingsFileName);
+  else if (FileExists(Saved))
+    LoadObjectFromFile(*Settings, Saved);
 }
 
 void TSettings::Save() { SaveObjectToFile(*Settings, SettingsFileName, true); }

@@ -164,6 +164,14 @@ class SettingsFile(unittest.TestCase):
         program.wait(timeout=20)
         self.assertEqual(self.content(), before)
 
+    def test_a_save_cut_short_in_the_replacement_is_taken_from_the_temporary_file(self):
+        os.makedirs(self.folder, exist_ok=True)
+        with open(self.temp, "wb") as f:
+            f.write(MESSAGE_OFF)
+        self.run_once()
+        self.assertEqual(self.content(), MESSAGE_OFF)
+        self.assertFalse(os.path.exists(self.temp))
+
     def test_forwarding_ignores_the_settings(self):
         wire = self.lan.listener(self.wire_host)
         wire.ready()

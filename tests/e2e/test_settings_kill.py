@@ -7,7 +7,8 @@ the new file differ. CV_KILL_RUNS sets the number of runs (100 by default).
 
 Wine's ReplaceFileW (without a backup) moves the old file aside and deletes it before it moves
 the new one into its place: a kill between leaves no settings file at all. The whole new content
-is then in the temporary file, which must hold it, flushed, before the replacement begins."""
+is then in the temporary file, which must hold it, flushed, before the replacement begins; the
+next run reads it from there and writes it back as the settings file."""
 import glob
 import os
 import random
@@ -91,6 +92,8 @@ class KilledWhileSaving(unittest.TestCase):
             if not os.path.exists(self.file):
                 self.assertEqual(self.read(self.temp), after, "run %d: no file, and the new one not whole" % run)
                 seen["none"] += 1
+                self.end_and_kill(None)
+                self.assertEqual(self.read(self.file), after, "run %d: the next run lost the new settings" % run)
                 continue
             data = self.read(self.file)
             self.assertIn(data, (self.before, after), "run %d: %d bytes, neither the old file nor the new" %

@@ -21,6 +21,8 @@ std::u16string ChangeFileExt(const std::u16string& FileName, std::u16string_view
 }
 }  // namespace
 
+std::u16string SaveTemporaryFileName(const std::u16string& FileName) { return ChangeFileExt(FileName, u".$$$"); }
+
 bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName) {
   TFileStream File(FileName, TFileStream::TMode::OpenRead);
   try {
@@ -31,7 +33,7 @@ bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName) {
 }
 
 void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText) {
-  const std::u16string TempName = ChangeFileExt(FileName, u".$$$");
+  const std::u16string TempName = SaveTemporaryFileName(FileName);
   {
     TFileStream Temp(TempName, TFileStream::TMode::Create);
     WriteObjectToStream(Instance, Temp, AsText);

@@ -11,6 +11,9 @@
 // error passes unchanged. Text is decoded in the machine's ANSI code page unless it is UTF-8.
 bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName);
 
+// The temporary file that a save of FileName writes.
+std::u16string SaveTemporaryFileName(const std::u16string& FileName);
+
 // The temporary file is flushed to the disk before it replaces the target. Errors creating,
 // writing or flushing it pass to the caller, and the target keeps its content; the outcome of
 // the replacement is not reported.
