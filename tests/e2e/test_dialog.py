@@ -1,5 +1,7 @@
 """echocaster's settings dialog, opened through the program's own commands on a virtual LAN:
-its window and controls as Windows reports them, its pixels as drawn, at 96 and 144 dpi."""
+its window and controls as Windows reports them, its pixels as drawn, at 96 and 144 dpi, and
+what each way of closing it leaves in the settings file written at the program's end."""
+import glob
 import os
 import subprocess
 import time
@@ -12,7 +14,7 @@ SLOT = "Cantivo\\RemoteSender"
 MAIN, DIALOG = "TMainForm.echocaster", "TdlSettings"
 WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0010, 0x0111, 0x0112, 0xF060
 WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
-BM_GETCHECK = 0x00F0
+BM_GETCHECK, BM_SETCHECK = 0x00F0, 0x00F1
 VK_TAB, VK_RETURN, VK_ESCAPE = 0x09, 0x0D, 0x1B
 IDM_EINSTELLUNGEN1, IDM_BEENDEN1 = 101, 102
 TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONDBLCLK = 0x8100, 1, 0x0203
@@ -35,7 +37,19 @@ CONTROLS = [
     (0, "Button", "Abbrechen", 0, 1, 192, 174, 97, 25, 1, 1),
     (0, "Button", "OK", 0, 1, 89, 174, 97, 25, 1, 1),
 ]
-CANCEL, OK, EDIT = 6, 7, 4
+CANCEL, OK, EDIT, SWITCHES = 6, 7, 4, (1, 2)
+
+
+def settings(filter_message, filter_set_page, host=None):
+    """The settings file as the program writes it."""
+    lines = ["object Settings: TSettings", "  Filter_Message = %s" % filter_message,
+             "  Filter_CVAction_Presenter_SetPage = %s" % filter_set_page]
+    lines += ["  Host = %s" % host] if host else []
+    return ("\r\n".join(lines + ["end"]) + "\r\n").encode("ascii")
+
+
+# A host name with a character outside ASCII and a trailing blank: "Saal \u00f6 2 ".
+STORED = settings("True", "False", "'Saal '#246' 2 '")
 
 
 def scaled(value, dpi):
@@ -66,6 +80,34 @@ class Dialog(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
+
+    def settings_file(self, host):
+        """RemoteSender.cfg in the local application-data folder of the PC's user."""
+        found = glob.glob(os.path.join(self.lan.prefix(host), "drive_c", "users", "*", "AppData", "Local"))
+        found = [folder for folder in found if os.sep + "Public" + os.sep not in folder]
+        self.assertEqual(len(found), 1, found)
+        return os.path.join(found[0], "Cantivo", "Remote Sender", "RemoteSender.cfg")
+
+    def run_with_settings(self, content, steps):
+        """One run of the program on PC 1 with that settings file; returns the file at its end."""
+        path = self.settings_file(1)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+        self.start()
+        steps()
+        self.stop()
+        with open(path, "rb") as f:
+            return f.read()
+
+    def child_send(self, index, msg, wparam=0):
+        return int(self.lan.run(self.host, "wininspect", "child-send", DIALOG, str(index), str(msg), str(wparam))[1])
+
+    def change_controls(self):
+        """Every control set the other way round, behind the user's back."""
+        for index in SWITCHES:
+            self.child_send(index, BM_SETCHECK, 1 - self.child_send(index, BM_GETCHECK))
+        self.lan.run(1, "wininspect", "child-settext", DIALOG, str(EDIT), "changed")
 
     def start(self, host=1):
         self.host = host
@@ -159,8 +201,6 @@ class Dialog(unittest.TestCase):
         self.open()
         window, found = self.expect_layout(96)
         self.assertEqual(self.focus(), ("Button", "Abbrechen"))
-        checks = [int(self.lan.run(1, "wininspect", "child-send", DIALOG, str(i), str(BM_GETCHECK))[1]) for i in (1, 2)]
-        self.assertEqual(checks, [1, 1], "the switches after construction are both true")
         self.expect_glyphs(self.expect_band(96, [found[i][5:9] for i in (CANCEL, OK)]), found)
         left, top, right, bottom = window["rect"]
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
@@ -175,6 +215,35 @@ class Dialog(unittest.TestCase):
         self.open()
         _, found = self.expect_layout(144)
         self.expect_glyphs(self.expect_band(144, [found[i][5:9] for i in (CANCEL, OK)]), found)
+
+    def test_the_check_boxes_show_the_stored_switches(self):
+        for content, checks in ((settings("False", "True"), [0, 1]), (settings("True", "False"), [1, 0])):
+            with self.subTest(checks=checks):
+                shown = []
+                self.run_with_settings(content, lambda: (self.open(),
+                                                         shown.extend(self.child_send(i, BM_GETCHECK) for i in SWITCHES)))
+                self.assertEqual(shown, checks)
+
+    def test_only_ok_stores_the_controls_into_the_settings(self):
+        keys = lambda *keys: lambda: self.lan.run(1, "wininspect", "keys", *map(str, keys))
+        ways = [
+            ("Enter right after opening", True, keys(VK_RETURN), STORED),
+            ("Escape", True, keys(VK_ESCAPE), STORED),
+            ("title bar's close button", True, lambda: self.lan.post(1, DIALOG, WM_SYSCOMMAND, SC_CLOSE), STORED),
+            ("Cancel clicked", True, lambda: self.lan.run(1, "wininspect", "click", DIALOG, str(CANCEL)), STORED),
+            ("OK clicked, nothing changed", False, lambda: self.lan.run(1, "wininspect", "click", DIALOG, str(OK)),
+             STORED),
+            ("Tab to OK, Enter", True, keys(VK_TAB, VK_RETURN), settings("False", "True", "'changed'")),
+        ]
+        for name, change, close, written in ways:
+            with self.subTest(name):
+                def steps():
+                    self.open()
+                    if change:
+                        self.change_controls()
+                    close()
+                    self.assertTrue(self.wait_hidden())
+                self.assertEqual(self.run_with_settings(STORED, steps), written)
 
     def test_every_way_to_close_it_leaves_the_program_running(self):
         self.start()
