@@ -1,27 +1,42 @@
-"""Figures for the whole system on a virtual LAN of two PCs: what echocaster and echopoint cost
-while idle, and how fast a burst of messages goes from Cantivo on PC 1 into Cantivo's mailslot
-on PC 2. Prints figures; judges nothing."""
+"""Figures for the whole system against a bare relay with the same hops (tools/relaysend and
+tools/relayrecv: a mailslot read and one sendto; a recvfrom and one mailslot write; one thread
+each), on virtual LANs under Wine. Prints figures; judges nothing.
+
+Latency and idle cost: PC 1 runs echocaster and the relay's sender, both sending to port 19151;
+PC 2 runs echopoint, PC 3 the relay's receiver. Runs alternate between the two senders, so every
+run gives two pairings at once, and the four pairings show what each program adds.
+Throughput and memory: PC 1 runs echocaster and two relay senders, one to the relay's receivers
+(port 19152) and one to echopoint (port 19151), so that echopoint also meets the relay's own
+pace; PCs 2 and 3 each run echopoint and the relay's receiver; PC 4 listens on the wire; the
+runs follow each other.
+
+    bench.py [--idle S] [--rounds N] [--per-round N] [--count N] [--rates R,R,...]
+"""
+import argparse
 import os
+import platform
 import subprocess
+import threading
 import time
 
-from lan import Lan, Lines
+import stopwatch
+from lan import Lan
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(ROOT, "build", "win"))
-IDLE_SECONDS, BURSTS = 10, (100, 1000)
+RECEIVERS, WIRE = (2, 3), 4
+RELAY_RCVBUF = 4 << 20
+LATENCY_SIZES = (10, 1024, 8185)  # 8185: the longest text a receiver takes (8192-byte datagrams)
+THROUGHPUT_SIZE = 64
 
 
-def windows_process(lan, host, exe):
-    """The Linux process that runs a Windows program on a PC."""
-    pids = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (lan.name, host)], capture_output=True, text=True)
-    for pid in pids.stdout.split():
-        try:
-            if exe in open("/proc/%s/cmdline" % pid, "rb").read().decode("utf-8", "replace"):
-                return pid
-        except OSError:
-            pass
-    raise RuntimeError("%s not running on PC %d" % (exe, host))
+SENDERS = {"ours": ("echocaster", "Cantivo\\RemoteSender"), "relay": ("relaysend", "Bench\\RelayIn")}
+RECEIVERS_OF = {"ours": ("echopoint", "Cantivo\\Messages"), "relay": ("relayrecv", "Bench\\RelayOut")}
+PORTS = {"ours": 19151, "relay": 19152}
+# The ways through the load LAN: name, mailslot written on PC 1, receivers, port.
+PATHS = (("ours", SENDERS["ours"][1], "ours", PORTS["ours"]),
+         ("relay", SENDERS["relay"][1], "relay", PORTS["relay"]),
+         ("relay -> ours", "Bench\\RelayToOurs", "ours", PORTS["ours"]))
 
 
 def cpu_seconds(pid):
@@ -29,48 +44,203 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def resident_kib(pid):
-    for line in open("/proc/%s/status" % pid):
-        if line.startswith("VmRSS:"):
-            return int(line.split()[1])
-    return 0
+def wakeups(pid):
+    """Context switches of all the process's threads: each is a wake-up or a preemption."""
+    total = 0
+    for task in os.listdir("/proc/%s/task" % pid):
+        for line in open("/proc/%s/task/%s/status" % (pid, task)):
+            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                total += int(line.split()[1])
+    return total
 
 
-def burst(lan, cantivo, size):
-    """Writes size messages at once on PC 1 and counts what reaches Cantivo on PC 2."""
-    lines = "".join("message %d\n" % i for i in range(size)).encode()
-    started = time.time()
-    lan.run(1, "standin", "write", "Cantivo\\RemoteSender", input=lines)
-    arrived, last = 0, started
-    while arrived < size and cantivo.next(5) is not None:
-        arrived, last = arrived + 1, time.time()
-    print("burst of %4d: %4d arrived within %.2f s (UDP drops what overflows the receiving socket's buffer)"
-          % (size, arrived, last - started))
+class MemoryWatch(threading.Thread):
+    """Samples the private bytes of the given processes every 20 ms and keeps each one's peak."""
+
+    def __init__(self, pids):
+        super().__init__(daemon=True)
+        self.pids, self.peak, self.stopped = pids, {k: 0 for k in pids}, threading.Event()
+        self.start()
+
+    def run(self):
+        while not self.stopped.wait(0.02):
+            for key, pid in self.pids.items():
+                try:
+                    self.peak[key] = max(self.peak[key], stopwatch.private_bytes(pid))
+                except OSError:
+                    pass
+
+
+def machine():
+    model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
+    return "%s, %d cores, Linux %s, %s" % (model, os.cpu_count(), platform.release(), wine)
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def latency_lan():
+    """PC 1: both senders to port 19151; PC 2: echopoint; PC 3: the relay's receiver."""
+    lan = Lan("benchl", 3, BUILD)
+    lan.start(1, "echocaster")
+    lan.start(1, "relaysend", SENDERS["relay"][1], str(PORTS["ours"]))
+    lan.start(3, "relayrecv", "198.18.0.3", str(PORTS["ours"]), RECEIVERS_OF["relay"][1], str(RELAY_RCVBUF))
+    lan.start(2, "echopoint")
+    feeds = {"ours": stopwatch.collector(lan, 2, RECEIVERS_OF["ours"][1]),
+             "relay": stopwatch.collector(lan, 3, RECEIVERS_OF["relay"][1])}
+    lan.wait_window(1, "TMainForm.echocaster")
+    lan.wait_window(2, "TMainForm.echopoint")
+    pids = {("ours", "sender"): stopwatch.linux_pid(lan, 1, "echocaster"), ("ours", "receiver"): stopwatch.linux_pid(lan, 2, "echopoint"),
+            ("relay", "sender"): stopwatch.linux_pid(lan, 1, "relaysend"), ("relay", "receiver"): stopwatch.linux_pid(lan, 3, "relayrecv")}
+    return lan, feeds, pids
+
+
+def idle(pids, seconds):
+    print("\n== Idle: %d s without traffic, after start-up ==" % seconds)
+    before = {k: (cpu_seconds(p), wakeups(p)) for k, p in pids.items()}
+    time.sleep(seconds)
+    for (name, role), pid in pids.items():
+        cpu, wakes = cpu_seconds(pid) - before[(name, role)][0], wakeups(pid) - before[(name, role)][1]
+        print("  %-6s %-9s CPU %.2f s (%.3f %%), %.1f wake-ups/s" % (
+            name, role, cpu, 100 * cpu / seconds, wakes / seconds))
+
+
+def stats(values):
+    return [percentile(values, 50), percentile(values, 99), max(values)] if values else [float("nan")] * 3
+
+
+def latency(lan, feeds, rounds, per_round):
+    print("\n== Latency: write on PC 1 -> read in Cantivo's mailslot on the receiving PC, in ms ==")
+    print("  %d runs of %d texts per size and sender, 200 texts/s, the two senders alternating" % (rounds, per_round))
+    print("  %-7s %-22s %7s %7s %7s" % ("size", "sender -> receiver", "p50", "p99", "max"))
+    for size in LATENCY_SIZES:
+        samples = {(s, r): [] for s in SENDERS for r in feeds}
+        for sender in SENDERS:
+            stopwatch.write(lan, 1, SENDERS[sender][1], 20, size, 200)  # warm-up
+        for index in range(rounds):
+            for sender in SENDERS if index % 2 == 0 else reversed(SENDERS):
+                writes = stopwatch.write(lan, 1, SENDERS[sender][1], per_round, size, 200)
+                stopwatch.settle(feeds.values(), writes.tag, per_round)
+                for receiver, feed in feeds.items():
+                    samples[(sender, receiver)] += [(a.time - writes.times[a.seq]) * 1000.0 / writes.freq
+                                                    for a in feed.arrivals(writes.tag) if a.seq in writes.times]
+        figures = {pair: stats(values) for pair, values in samples.items()}
+        for index, pair in enumerate([("ours", "ours"), ("relay", "relay"), ("ours", "relay"), ("relay", "ours")]):
+            print("  %-7s %-22s %7.3f %7.3f %7.3f  (%d of %d)" % (
+                "%d B" % size if index == 0 else "", "%s -> %s" % pair, *figures[pair], len(samples[pair]),
+                rounds * per_round))
+            if index == 1:
+                ratio = [o / r for o, r in zip(figures[("ours", "ours")], figures[("relay", "relay")])]
+                print("  %-7s %-22s %6.2fx %6.2fx %6.2fx" % ("", "ratio ours / relay", *ratio))
+
+
+def load_lan():
+    """PC 1: both senders; PCs 2 and 3: echopoint and the relay's receiver; PC 4: the wire."""
+    lan = Lan("bencht", 4, BUILD)
+    lan.start(1, "echocaster")
+    for _, slot, receivers, port in PATHS[1:]:
+        lan.start(1, "relaysend", slot, str(port))
+    feeds = {"ours": {}, "relay": {}}
+    for host in RECEIVERS:
+        lan.start(host, "echopoint")
+        lan.start(host, "relayrecv", "198.18.0.%d" % host, str(PORTS["relay"]), RECEIVERS_OF["relay"][1],
+                  str(RELAY_RCVBUF))
+        for name in feeds:
+            feeds[name][host] = stopwatch.collector(lan, host, RECEIVERS_OF[name][1])
+    wire_process = lan.start(WIRE, "stopwatch", "wire", "198.18.0.%d" % WIRE, str(PORTS["ours"]),
+                             str(PORTS["relay"]), stdin=subprocess.PIPE)
+    wire = stopwatch.Feed(wire_process)
+    wire.wait_ready()
+    lan.wait_window(1, "TMainForm.echocaster")
+    for host in RECEIVERS:
+        lan.wait_window(host, "TMainForm.echopoint")
+    pids = {}
+    for name in feeds:
+        pids[(name, "sender")] = stopwatch.linux_pid(lan, 1, SENDERS[name][0])
+        for host in RECEIVERS:
+            pids[(name, "PC %d" % host)] = stopwatch.linux_pid(lan, host, RECEIVERS_OF[name][0])
+    return lan, feeds, wire, pids
+
+
+def run_and_report(lan, feeds, wire, path, count, size, rate):
+    """One run along a path; prints what arrived where and returns whether all of it did, in order."""
+    name, slot, receivers, port = path
+    writes = stopwatch.write(lan, 1, slot, count, size, rate)
+    stopwatch.settle(list(feeds[receivers].values()) + [(wire, str(port))], writes.tag, count)
+    on_wire = wire.arrivals(writes.tag, str(port))
+    seen = {host: feed.arrivals(writes.tag) for host, feed in feeds[receivers].items()}
+    whole = {host: stopwatch.complete_in_order(a, count, size) for host, a in seen.items()}
+    print("  %-13s %-10s written at %6.0f/s: wire %5d, %s" % (
+        name, "full speed" if rate == 0 else "%d/s" % rate, writes.rate(), len(on_wire),
+        ", ".join("PC %d %5d%s" % (host, len(a), "" if whole[host] else " (NOT complete and in order)")
+                  for host, a in seen.items())))
+    return not writes.failed and len(on_wire) == count and all(whole.values()), writes
+
+
+def throughput(lan, feeds, wire, count, rates):
+    for size in (THROUGHPUT_SIZE, LATENCY_SIZES[-1]):
+        print("\n== Throughput: %d texts of %d B at each rate, until one is lost or out of order ==" % (count, size))
+        for path in PATHS:
+            best = None
+            for rate in rates:
+                whole, writes = run_and_report(lan, feeds, wire, path, count, size, rate)
+                if not whole:
+                    break
+                best = "full speed (%.0f/s)" % writes.rate() if rate == 0 else "%d/s" % rate
+            print("  %-13s highest rate without loss: %s" % (path[0], best or "none"))
+
+
+def memory(pids, before, watch):
+    print("\n== Memory: private bytes (Linux's count for the Wine process), before the runs and at their peak ==")
+    for (name, role), pid in pids.items():
+        print("  %-6s %-7s %7.1f MB -> peak %7.1f MB (+%.1f MB)" % (
+            name, role, before[(name, role)] / 2 ** 20, watch.peak[(name, role)] / 2 ** 20,
+            (watch.peak[(name, role)] - before[(name, role)]) / 2 ** 20))
+
+
+def sizes():
+    print("\n== Executables ==")
+    for name, folder in (("echocaster", "sender"), ("echopoint", "receiver"), ("relaysend", "tools"),
+                         ("relayrecv", "tools")):
+        print("  %-15s %8d bytes" % (name + ".exe", os.path.getsize(os.path.join(BUILD, folder, name + ".exe"))))
 
 
 def main():
-    lan = Lan("bench", 2, BUILD)
-    try:
-        lan.start(1, "echocaster")
-        lan.start(2, "echopoint")
-        cantivo = Lines(lan.start(2, "standin", "listen", "Cantivo\\Messages", stdin=subprocess.PIPE))
-        cantivo.next(60)
-        lan.wait_window(1, "TMainForm.echocaster")
-        lan.wait_window(2, "TMainForm.echopoint")
-        programs = {"echocaster": windows_process(lan, 1, "echocaster.exe"),
-                    "echopoint": windows_process(lan, 2, "echopoint.exe")}
-        time.sleep(2)
-        before = {name: cpu_seconds(pid) for name, pid in programs.items()}
-        time.sleep(IDLE_SECONDS)
-        for name, pid in programs.items():
-            used = cpu_seconds(pid) - before[name]
-            print("%-10s idle: %.2f s CPU in %d s (%.2f %%), resident %d KiB (Wine process)"
-                  % (name, used, IDLE_SECONDS, 100 * used / IDLE_SECONDS, resident_kib(pid)))
-
-        for size in BURSTS:
-            burst(lan, cantivo, size)
-    finally:
-        lan.down()
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--idle", type=int, default=60, help="seconds of idle measurement (60; 0: none)")
+    parser.add_argument("--rounds", type=int, default=6, help="latency runs per size and sender (6; 0: none)")
+    parser.add_argument("--per-round", type=int, default=100, help="texts per latency run (100)")
+    parser.add_argument("--count", type=int, default=10000, help="texts per throughput run (10000)")
+    parser.add_argument("--rates", default="1000,2000,5000,10000,20000,0",
+                        help="throughput rates per second, 0 = full speed (1000,2000,5000,10000,20000,0; '': none)")
+    args = parser.parse_args()
+    print("Machine: %s" % machine())
+    print("Receive buffer of the relay's socket: %d bytes" % RELAY_RCVBUF)
+    if args.idle or args.rounds:
+        lan, feeds, pids = latency_lan()
+        try:
+            time.sleep(2)
+            if args.idle:
+                idle(pids, args.idle)
+            if args.rounds:
+                latency(lan, feeds, args.rounds, args.per_round)
+        finally:
+            lan.down()
+    if args.rates:
+        lan, feeds, wire, pids = load_lan()
+        try:
+            watch = MemoryWatch(pids)
+            before = {key: stopwatch.private_bytes(pid) for key, pid in pids.items()}
+            throughput(lan, feeds, wire, args.count, [int(r) for r in args.rates.split(",")])
+            watch.stopped.set()
+            watch.join()
+            memory(pids, before, watch)
+        finally:
+            lan.down()
+    sizes()
 
 
 if __name__ == "__main__":
