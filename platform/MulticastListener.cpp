@@ -2,18 +2,22 @@
 
 #include "platform/DebugTrail.h"
 #include "platform/SocketErrorText.h"
+#include "platform/SystemError.h"
 
 namespace {
 
 constexpr UINT WM_DATAGRAM = WM_APP + 1;
-constexpr long ReadyWaitSeconds = 1;
+constexpr DWORD ReadyWaitMs = 1000;
 constexpr DWORD RetryPauseMs = 1000;
 
-TUdpSocket OpenSocket(in_addr Address, unsigned short Port, in_addr Group) {
+// Non-blocking once it signals Readable: a receive takes the next queued datagram or says none is.
+TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params, HANDLE Readable) {
   TUdpSocket Socket = TUdpSocket::Create();
   Socket.SetOption(SOL_SOCKET, SO_REUSEADDR, 0);
-  Socket.Bind(Address, Port);
-  Socket.JoinGroup(Group, Address);
+  Socket.SetOption(SOL_SOCKET, SO_RCVBUF, Params.SocketBufferSize);
+  Socket.Bind(Address, Params.Port);
+  Socket.JoinGroup(Params.Group, Address);
+  if (WSAEventSelect(Socket.Get(), Readable, FD_READ) == SOCKET_ERROR) RaiseSocketError(WSAGetLastError());
   return Socket;
 }
 
@@ -31,9 +35,11 @@ void WaitServingSentMessages(HANDLE Finished) {
 
 TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
+      FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
+  if (!FReadable.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
-    FBindings.push_back({OpenSocket(Address, FParams.Port, FParams.Group), Address});
+    FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
   FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
@@ -47,29 +53,40 @@ TMulticastListener::~TMulticastListener() {
   }
 }
 
+// Waits (on a readiness event rather than in select, which costs Wine several times as much)
+// only when no datagram is queued: a burst costs one receive per datagram. After a wait that
+// found nothing the sockets are tried all the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
   while (!FStopping) {
-    fd_set Readable;
-    FD_ZERO(&Readable);
-    for (const TBinding& Binding : FBindings) FD_SET(Binding.Socket.Get(), &Readable);
-    timeval Timeout = {ReadyWaitSeconds, 0};
-    const int Ready = select(0, &Readable, nullptr, nullptr, &Timeout);
-    if (Ready == SOCKET_ERROR) {
-      Retry(u"select");
-    } else if (Ready == 0) {
+    const DWORD Ready = WaitForSingleObject(FReadable.Get(), ReadyWaitMs);
+    if (Ready == WAIT_FAILED) {
+      Retry(u"wait");
+    } else if (ReceiveAll() && Ready == WAIT_TIMEOUT) {
       Wake(false);
-    } else {
-      for (TBinding& Binding : FBindings)
-        if (!FStopping && FD_ISSET(Binding.Socket.Get(), &Readable) && !ReceiveOne(Binding.Socket)) Retry(u"recvfrom");
     }
   }
 }
 
-// False when the receive failed; a datagram too long is dropped on purpose.
-bool TMulticastListener::ReceiveOne(TUdpSocket& Socket) {
-  TBytes Data;
-  if (!Socket.ReceiveFrom(Data, FParams.BufferSize)) return WSAGetLastError() == WSAEMSGSIZE;
-  SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&Data));
+// False when a receive failed (and was retried).
+bool TMulticastListener::ReceiveAll() {
+  bool Received = true;
+  for (TBinding& Binding : FBindings) {
+    if (FStopping || ReceiveQueued(Binding.Socket)) continue;
+    Retry(u"recvfrom");
+    Received = false;
+  }
+  return Received;
+}
+
+// Hands over every datagram queued on Socket; false when a receive failed. A datagram too long
+// is dropped on purpose. The receive that finds none re-arms the readiness event.
+bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
+  while (!FStopping) {
+    if (Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
+      SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
+    else if (WSAGetLastError() != WSAEMSGSIZE)
+      return WSAGetLastError() == WSAEWOULDBLOCK;
+  }
   return true;
 }
 

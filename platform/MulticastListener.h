@@ -2,8 +2,9 @@
 // Listens to a multicast group on one socket per binding, with one thread for all of them,
 // and hands each datagram synchronously to the thread that created the listener: the
 // handler runs there (inside its message loop) while the listening thread waits for it.
-// Listening lasts from construction to destruction: a failed wait or receive leaves a debug
-// trail line and is tried again after a pause.
+// The thread takes every datagram that is queued before it waits again. Listening lasts from
+// construction to destruction: a failed wait or receive leaves a debug trail line and is
+// tried again after a pause.
 #include <winsock2.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include <memory>
 
+#include "platform/Handle.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
@@ -27,6 +29,7 @@ public:
     in_addr Group;
     unsigned short Port;
     std::size_t BufferSize;  // longer datagrams are dropped
+    int SocketBufferSize;    // what the system keeps of datagrams not yet received
     TDatagramHandler Handler;
     // May be empty. Runs on the listening thread after each wait that found nothing to read
     // (about once a second), and with Failed true after each failed wait or receive, once
@@ -48,13 +51,16 @@ private:
   };
 
   void Listen();
-  bool ReceiveOne(TUdpSocket& Socket);
+  bool ReceiveAll();
+  bool ReceiveQueued(TUdpSocket& Socket);
   void Retry(const char16_t* Call);
   void Wake(bool Failed);
   bool HandleMessage(UINT Msg, LPARAM LParam);
 
   TParams FParams;
   std::vector<TBinding> FBindings;
+  TUniqueHandle FReadable;  // set by the system when a datagram is queued on one of the sockets
+  TBytes FDatagram;         // listening thread only
   std::atomic<bool> FStopping{false};
   TUtilWindow FWindow;
   std::unique_ptr<TThread> FThread;

@@ -16,6 +16,9 @@ namespace {
 constexpr UINT WM_NETWORK_CHANGED = WM_APP + 2;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr UINT RetryMs = 2000;
+// Room for a burst of 10,000 short texts while the main thread writes each into Cantivo's
+// mailslot: the most Linux (and so Wine) grants without privileges, and ample on Windows.
+constexpr int CVSocketBufferSize = 4 << 20;
 
 std::vector<in_addr> FirstIPv4Binding() {
   const std::vector<TLocalAddress> List = LocalAddresses();
@@ -56,7 +59,7 @@ struct TCVUDPReceiver::TImpl {
       auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, ++FGeneration, FBindings);
       FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
           FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
-          CVReceiveBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
+          CVReceiveBufferSize, CVSocketBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
           [Watch](bool Failed) { Watch->Wake(Failed); }});
       DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
     }
