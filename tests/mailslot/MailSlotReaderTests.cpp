@@ -24,6 +24,20 @@ protected:
     return PumpUntil([&] { return Received.size() >= Count; });
   }
   void Write(const std::string& Bytes) { ASSERT_TRUE(WriteRaw(Name, Bytes)); }
+  // Queues the texts while no handler is assigned, each once its notification is posted (a
+  // handled one lets the next text post again), and returns the last notification, not yet
+  // handled: every text then waits in the queue.
+  MSG QueueWithoutHandler(const std::vector<std::string>& Bytes) {
+    MSG Pending = {};
+    for (const std::string& Each : Bytes) {
+      if (Pending.message) DispatchMessageW(&Pending);
+      Write(Each);
+      const std::vector<MSG> Taken = TakeNotifications(1);
+      EXPECT_EQ(Taken.size(), 1u);
+      if (!Taken.empty()) Pending = Taken.front();
+    }
+    return Pending;
+  }
 
   const std::u16string Name = UniqueName();
   TMailSlotReader Reader{Name, false};
@@ -33,23 +47,29 @@ protected:
 using Texts = std::vector<std::u16string>;
 
 TEST_F(MailSlotReaderTest, MessagesQueuedBeforeTheLoopRunsComeOutInOneDelivery) {
+  MSG Pending = QueueWithoutHandler({"one", "two", "three"});
+  Listen();
+  DispatchMessageW(&Pending);
+  EXPECT_EQ(Received, (Texts{u"one", u"two", u"three"}));
+  EXPECT_TRUE(TakeNotifications(1, 300).empty());
+}
+
+TEST_F(MailSlotReaderTest, MessagesArrivingWhileANotificationIsOnItsWayGoOutWithIt) {
   Listen();
   Write("one");
+  std::vector<MSG> Pending = TakeNotifications(1);
+  ASSERT_EQ(Pending.size(), 1u);
   Write("two");
   Write("three");
-  std::vector<MSG> Notifications = TakeNotifications(3);
-  ASSERT_EQ(Notifications.size(), 3u);
-  DispatchMessageW(&Notifications[0]);
+  EXPECT_TRUE(TakeNotifications(1, 500).empty()) << "a second notification while the first was on its way";
+  DispatchMessageW(&Pending[0]);
+  ASSERT_TRUE(Receive(3));
   EXPECT_EQ(Received, (Texts{u"one", u"two", u"three"}));
-  DispatchMessageW(&Notifications[1]);
-  DispatchMessageW(&Notifications[2]);
-  EXPECT_EQ(Received.size(), 3u);
 }
 
 TEST_F(MailSlotReaderTest, MessagesWaitWhileNoHandlerIsAssigned) {
-  Write("first");
-  Write("second");
-  for (MSG& Notification : TakeNotifications(2)) DispatchMessageW(&Notification);
+  MSG Pending = QueueWithoutHandler({"first", "second"});
+  DispatchMessageW(&Pending);
   Listen();
   EXPECT_TRUE(Received.empty());
   Write("third");
@@ -103,19 +123,17 @@ TEST_F(MailSlotReaderTest, OverlongWriteFailsAndNothingArrives) {
 TEST_F(MailSlotReaderTest, RaisingHandlerLosesItsTextAndLeavesTheRestQueued) {
   std::vector<std::string> Reports;
   const TErrorReport Previous = SetErrorReport([&](const std::exception& E) { Reports.push_back(E.what()); });
+  MSG Pending = QueueWithoutHandler({"one", "bad", "three"});
   Reader.SetOnMessage([this](TMailSlotReader&, std::u16string Text) {
     Received.push_back(Text);
     if (Text == u"bad") throw std::runtime_error("handler failed");
   });
-  Write("one");
-  Write("bad");
-  Write("three");
-  std::vector<MSG> Notifications = TakeNotifications(3);
-  ASSERT_EQ(Notifications.size(), 3u);
-  DispatchMessageW(&Notifications[0]);
+  DispatchMessageW(&Pending);
   EXPECT_EQ(Received, (Texts{u"one", u"bad"}));
   EXPECT_EQ(Reports, std::vector<std::string>{"handler failed"});
-  DispatchMessageW(&Notifications[1]);
+  std::vector<MSG> ForTheRest = TakeNotifications(1);
+  ASSERT_EQ(ForTheRest.size(), 1u) << "no notification for the entries behind the raising one";
+  DispatchMessageW(&ForTheRest[0]);
   EXPECT_EQ(Received, (Texts{u"one", u"bad", u"three"}));
   Write("four");
   ASSERT_TRUE(Receive(4));

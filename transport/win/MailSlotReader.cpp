@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/Ansi.h"
@@ -58,6 +59,9 @@ struct TMailSlotReader::TImpl {
   void Terminate();
   void Execute();
   void QueueMessage();
+  void PostNotification();
+  void SetNotified(bool Value);
+  void NotifyForTheRest();
   std::optional<std::u16string> TakeFirst();
   void DeliverMessages();
   bool HandleMessage(UINT Msg, LRESULT& Result);
@@ -69,6 +73,7 @@ struct TMailSlotReader::TImpl {
   TUtilWindow FWindow;
   TMailSlotMessageEvent FOnMessage;  // owning thread only
   TUniqueHandle FMailSlot;
+  bool FNotified = false;  // a notification is on its way; guarded by the queue's lock
   std::atomic<bool> FTerminated{false};
   std::unique_ptr<TThread> FThread;
 };
@@ -110,13 +115,26 @@ void TMailSlotReader::TImpl::Execute() {
   } while (!FTerminated);
 }
 
+// Posts a notification only when none is on its way: the delivery it starts empties the queue,
+// entries added meanwhile included.
 void TMailSlotReader::TImpl::QueueMessage() {
   std::u16string Text = AnsiToUnicode(FLastMessage);
   {
     const TQueueLock Lock(FMessages);
     FMessages.Add().Text = std::move(Text);
+    if (std::exchange(FNotified, true)) return;
   }
-  PostMessageW(FWindow.Handle(), CM_MAILSLOTMESSAGE, 0, 0);
+  PostNotification();
+}
+
+// One that cannot be posted leaves it to the next entry.
+void TMailSlotReader::TImpl::PostNotification() {
+  if (!PostMessageW(FWindow.Handle(), CM_MAILSLOTMESSAGE, 0, 0)) SetNotified(false);
+}
+
+void TMailSlotReader::TImpl::SetNotified(bool Value) {
+  const TQueueLock Lock(FMessages);
+  FNotified = Value;
 }
 
 std::optional<std::u16string> TMailSlotReader::TImpl::TakeFirst() {
@@ -134,12 +152,28 @@ void TMailSlotReader::TImpl::DeliverMessages() {
     std::optional<std::u16string> Text = TakeFirst();
     if (!Text) return;
     const TMailSlotMessageEvent Handler = FOnMessage;  // the handler may reassign OnMessage
-    Handler(FOwner, std::move(*Text));
+    try {
+      Handler(FOwner, std::move(*Text));
+    } catch (...) {
+      NotifyForTheRest();
+      throw;
+    }
   }
+}
+
+// A handler raised: the entries behind its text get a notification of their own, as every
+// entry had one while each message posted one.
+void TMailSlotReader::TImpl::NotifyForTheRest() {
+  {
+    const TQueueLock Lock(FMessages);
+    if (FMessages.Count() == 0 || std::exchange(FNotified, true)) return;
+  }
+  PostNotification();
 }
 
 bool TMailSlotReader::TImpl::HandleMessage(UINT Msg, LRESULT& Result) {
   if (Msg != CM_MAILSLOTMESSAGE) return false;
+  SetNotified(false);  // entries read from now on need a notification of their own
   DeliverMessages();
   Result = 0;
   return true;
