@@ -5,32 +5,35 @@ namespace {
 bool IsHighSurrogate(char32_t C) { return C >= 0xD800 && C <= 0xDBFF; }
 bool IsLowSurrogate(char32_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
-void AppendUtf8(std::string& Out, char32_t C) {
+// Each writes one code point at Out and returns the position after it.
+char* AppendUtf8(char* Out, char32_t C) {
   if (C < 0x80) {
-    Out += static_cast<char>(C);
+    *Out++ = static_cast<char>(C);
   } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
+    *Out++ = static_cast<char>(0xC0 | (C >> 6));
+    *Out++ = static_cast<char>(0x80 | (C & 0x3F));
   } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
+    *Out++ = static_cast<char>(0xE0 | (C >> 12));
+    *Out++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    *Out++ = static_cast<char>(0x80 | (C & 0x3F));
   } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
+    *Out++ = static_cast<char>(0xF0 | (C >> 18));
+    *Out++ = static_cast<char>(0x80 | ((C >> 12) & 0x3F));
+    *Out++ = static_cast<char>(0x80 | ((C >> 6) & 0x3F));
+    *Out++ = static_cast<char>(0x80 | (C & 0x3F));
   }
+  return Out;
 }
 
-void AppendUtf16(std::u16string& Out, char32_t C) {
+char16_t* AppendUtf16(char16_t* Out, char32_t C) {
   if (C < 0x10000) {
-    Out += static_cast<char16_t>(C);
+    *Out++ = static_cast<char16_t>(C);
   } else {
     C -= 0x10000;
-    Out += static_cast<char16_t>(0xD800 + (C >> 10));
-    Out += static_cast<char16_t>(0xDC00 + (C & 0x3FF));
+    *Out++ = static_cast<char16_t>(0xD800 + (C >> 10));
+    *Out++ = static_cast<char16_t>(0xDC00 + (C & 0x3FF));
   }
+  return Out;
 }
 
 // The lead byte of each sequence length: its fixed bits, and the smallest code point it may carry.
@@ -55,27 +58,38 @@ bool LeadByte(std::uint8_t B, std::size_t& Length, char32_t& Value, char32_t& Mi
 
 }  // namespace
 
+// Both conversions write into a string sized for the longest result and cut it to what was
+// written: texts of several kilobytes go through them once per message.
 std::string Utf8Encode(std::u16string_view Text) {
-  std::string Out;
-  Out.reserve(Text.size());
+  std::string Out(Text.size() * 3, '\0');  // a unit gives at most 3 bytes, a surrogate pair 4
+  char* End = Out.data();
   for (std::size_t I = 0; I < Text.size(); ++I) {
     char32_t C = Text[I];
+    if (C < 0x80) {
+      *End++ = static_cast<char>(C);
+      continue;
+    }
     if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
       ++I;
     } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
       C = 0xFFFD;
     }
-    AppendUtf8(Out, C);
+    End = AppendUtf8(End, C);
   }
+  Out.resize(static_cast<std::size_t>(End - Out.data()));
   return Out;
 }
 
 std::optional<std::u16string> Utf8DecodeStrict(const std::uint8_t* Data, std::size_t Size) {
-  std::u16string Out;
-  Out.reserve(Size);
+  std::u16string Out(Size, u'\0');  // never more units than bytes
+  char16_t* End = Out.data();
   std::size_t I = 0;
   while (I < Size) {
+    if (Data[I] < 0x80) {
+      *End++ = Data[I++];
+      continue;
+    }
     std::size_t Length;
     char32_t C, Minimum;
     if (!LeadByte(Data[I], Length, C, Minimum) || I + Length > Size) return std::nullopt;
@@ -84,9 +98,10 @@ std::optional<std::u16string> Utf8DecodeStrict(const std::uint8_t* Data, std::si
       C = (C << 6) | (Data[I + K] & 0x3F);
     }
     if (C < Minimum || C > 0x10FFFF || IsHighSurrogate(C) || IsLowSurrogate(C)) return std::nullopt;
-    AppendUtf16(Out, C);
+    End = AppendUtf16(End, C);
     I += Length;
   }
+  Out.resize(static_cast<std::size_t>(End - Out.data()));
   return Out;
 }
 
