@@ -137,6 +137,12 @@ def latency(lan, feeds, rounds, per_round):
                 print("  %-7s %-22s %6.2fx %6.2fx %6.2fx" % ("", "ratio ours / relay", *ratio))
 
 
+def handoff(lan):
+    print("\n== What Wine charges for a hand-off between two threads of one process (1 ms apart) ==")
+    for line in lan.run(1, "stopwatch", "handoff", "1000", timeout=120)[1].splitlines():
+        print("  " + line)
+
+
 def load_lan():
     """PC 1: both senders; PCs 2 and 3: echopoint and the relay's receiver; PC 4: the wire."""
     lan = Lan("bencht", 4, BUILD)
@@ -227,6 +233,7 @@ def main():
                 idle(pids, args.idle)
             if args.rounds:
                 latency(lan, feeds, args.rounds, args.per_round)
+                handoff(lan)
         finally:
             lan.down()
     if args.rates:
