@@ -28,8 +28,7 @@ int wmain(int Argc, wchar_t** Argv) {
   const SOCKET Socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   const DWORD TimeToLive = 1;
   if (MailSlot == INVALID_HANDLE_VALUE || Socket == INVALID_SOCKET ||
-      setsockopt(Socket, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&TimeToLive),
-                 sizeof TimeToLive))
+      setsockopt(Socket, IPPROTO_IP, IP_MULTICAST_TTL, reinterpret_cast<const char*>(&TimeToLive), sizeof TimeToLive))
     return 1;
   sockaddr_in Group = {};
   Group.sin_family = AF_INET;

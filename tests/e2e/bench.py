@@ -28,8 +28,6 @@ RECEIVERS, WIRE = (2, 3), 4
 RELAY_RCVBUF = 4 << 20
 LATENCY_SIZES = (10, 1024, 8185)  # 8185: the longest text a receiver takes (8192-byte datagrams)
 THROUGHPUT_SIZE = 64
-
-
 SENDERS = {"ours": ("echocaster", "Cantivo\\RemoteSender"), "relay": ("relaysend", "Bench\\RelayIn")}
 RECEIVERS_OF = {"ours": ("echopoint", "Cantivo\\Messages"), "relay": ("relayrecv", "Bench\\RelayOut")}
 PORTS = {"ours": 19151, "relay": 19152}
@@ -93,8 +91,9 @@ def latency_lan():
              "relay": stopwatch.collector(lan, 3, RECEIVERS_OF["relay"][1])}
     lan.wait_window(1, "TMainForm.echocaster")
     lan.wait_window(2, "TMainForm.echopoint")
-    pids = {("ours", "sender"): stopwatch.linux_pid(lan, 1, "echocaster"), ("ours", "receiver"): stopwatch.linux_pid(lan, 2, "echopoint"),
-            ("relay", "sender"): stopwatch.linux_pid(lan, 1, "relaysend"), ("relay", "receiver"): stopwatch.linux_pid(lan, 3, "relayrecv")}
+    where = {("ours", "sender"): (1, "echocaster"), ("ours", "receiver"): (2, "echopoint"),
+             ("relay", "sender"): (1, "relaysend"), ("relay", "receiver"): (3, "relayrecv")}
+    pids = {key: stopwatch.linux_pid(lan, host, exe) for key, (host, exe) in where.items()}
     return lan, feeds, pids
 
 
@@ -147,7 +146,7 @@ def load_lan():
     """PC 1: both senders; PCs 2 and 3: echopoint and the relay's receiver; PC 4: the wire."""
     lan = Lan("bencht", 4, BUILD)
     lan.start(1, "echocaster")
-    for _, slot, receivers, port in PATHS[1:]:
+    for _, slot, _, port in PATHS[1:]:
         lan.start(1, "relaysend", slot, str(port))
     feeds = {"ours": {}, "relay": {}}
     for host in RECEIVERS:

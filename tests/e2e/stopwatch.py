@@ -1,7 +1,6 @@
 """Drives stopwatch on a virtual LAN: numbered messages with time stamps written into a mailslot
 on one PC, and what arrives in mailslots and on the wire elsewhere, gathered as it comes."""
 import itertools
-import os
 import string
 import subprocess
 import tempfile

@@ -65,7 +65,8 @@ class Load(unittest.TestCase):
         return self.receivers[host]
 
     def assertWhole(self, arrivals, count, where, size=None):
-        self.assertTrue(stopwatch.complete_in_order(arrivals, count, size), "%s: %s" % (where, stopwatch.describe(arrivals, count)))
+        self.assertTrue(stopwatch.complete_in_order(arrivals, count, size),
+                        "%s: %s" % (where, stopwatch.describe(arrivals, count)))
 
     def test_a_burst_of_10000_arrives_whole_and_in_order_at_the_sender_and_two_receivers(self):
         for host in RECEIVERS:
