@@ -28,7 +28,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Ansi.h"
@@ -37,6 +36,7 @@
 #include "platform/SystemError.h"
 #include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "tools/EndWithStandardInput.h"
 
 namespace {
 
@@ -136,16 +136,6 @@ int Write(const std::u16string& Name, const TWriteOptions& Options) {
     Ok = WriteLine(Name, Line, Options) && Ok;
   }
   return Ok ? 0 : 1;
-}
-
-// Ends the process at the end of standard input; every line printed is flushed already.
-void EndWithStandardInput() {
-  std::thread([] {
-    char Buffer[256];
-    while (std::fread(Buffer, 1, sizeof Buffer, stdin) > 0) {
-    }
-    TerminateProcess(GetCurrentProcess(), 0);
-  }).detach();
 }
 
 int Listen(const std::u16string& Name) {

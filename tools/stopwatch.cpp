@@ -36,6 +36,7 @@
 #include "platform/Socket.h"
 #include "platform/Wide.h"
 #include "platform/Window.h"
+#include "tools/EndWithStandardInput.h"
 
 namespace {
 
@@ -94,16 +95,6 @@ std::string Id(const char* Bytes, std::size_t Size) {
   for (std::size_t J = 0; J < IdSize; ++J)
     if (Bytes[J] <= ' ' || Bytes[J] > '~') return "-";
   return std::string(Bytes, IdSize);
-}
-
-// Ends the process at the end of standard input.
-void EndWithStandardInput() {
-  std::thread([] {
-    char Buffer[256];
-    while (std::fread(Buffer, 1, sizeof Buffer, stdin) > 0) {
-    }
-    TerminateProcess(GetCurrentProcess(), 0);
-  }).detach();
 }
 
 // The mailslot of a program that may still be starting: ten seconds of attempts.
