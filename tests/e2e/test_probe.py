@@ -60,7 +60,8 @@ class Probe(unittest.TestCase):
     def start_program(self, host, program, window):
         process = self.lan.start(host, program)
         self.addCleanup(self.stop_program, host, process, window)
-        self.assertTrue(self.lan.wait_window(host, window), "%s shows no window" % program)
+        # Under a full parallel test run a Wine program can take long to start.
+        self.assertTrue(self.lan.wait_window(host, window, 180), "%s shows no window" % program)
         return process
 
     def stop_program(self, host, process, window):
