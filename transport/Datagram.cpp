@@ -8,6 +8,26 @@ namespace {
 constexpr std::uint8_t STX = 0x02;
 constexpr std::string_view HeaderWord = "CVXML";
 
+struct TFaultRow {
+  TDatagramFault Fault;
+  std::string_view English, German;
+};
+
+// Every reason of a drop, in both languages.
+constexpr TFaultRow FaultRows[] = {
+    {TDatagramFault::None, "well-formed", "wohlgeformt"},
+    {TDatagramFault::TooLong, "too long: over echopoint's limit of 8192 bytes",
+     "zu lang: \303\274ber echopoints Grenze von 8192 Bytes"},
+    {TDatagramFault::Empty, "not from echocaster: empty datagram", "nicht von echocaster: leeres Datagramm"},
+    {TDatagramFault::NoStartByte, "not from echocaster: wrong start byte", "nicht von echocaster: falsches Startbyte"},
+    {TDatagramFault::WrongHeaderWord, "not from echocaster: wrong header word",
+     "nicht von echocaster: falsches Kopfwort"},
+    {TDatagramFault::EmptyText, "no text: nothing after the header", "kein Text: nichts nach dem Kopf"},
+    {TDatagramFault::InvalidUtf8, "garbled text: not valid UTF-8",
+     "verst\303\274mmelter Text: kein g\303\274ltiges UTF-8"},
+};
+static_assert(CVReceiveBufferSize == 8192, "the text of TooLong names the limit");
+
 bool IsHeaderWord(const TBytes& Header) {
   return std::string_view(reinterpret_cast<const char*>(Header.data()), Header.size()) == HeaderWord;
 }
@@ -26,6 +46,7 @@ TBytes BuildDatagram(std::u16string_view Text) {
 }
 
 TDatagramCheck CheckDatagram(const TBytes& Data) {
+  if (Data.size() > CVReceiveBufferSize) return {TDatagramFault::TooLong, {}};
   if (Data.empty()) return {TDatagramFault::Empty, {}};
   if (Data[0] != STX) return {TDatagramFault::NoStartByte, {}};
   TBytes Payload = Data;
@@ -40,21 +61,9 @@ TDatagramCheck CheckDatagram(const TBytes& Data) {
   return {TDatagramFault::None, std::move(*Text)};
 }
 
-std::string_view DatagramFaultText(TDatagramFault Fault) {
-  switch (Fault) {
-    case TDatagramFault::None:
-      return "well-formed";
-    case TDatagramFault::Empty:
-      return "empty datagram";
-    case TDatagramFault::NoStartByte:
-      return "first byte is not 0x02";
-    case TDatagramFault::WrongHeaderWord:
-      return "header word is not CVXML";
-    case TDatagramFault::EmptyText:
-      return "no text after the header";
-    case TDatagramFault::InvalidUtf8:
-      return "text is not valid UTF-8";
-  }
+std::string_view DatagramFaultText(TDatagramFault Fault, TLanguage Language) {
+  for (const TFaultRow& Row : FaultRows)
+    if (Row.Fault == Fault) return Language == TLanguage::German ? Row.German : Row.English;
   return "unknown fault";
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/Bytes.h"
+#include "support/Translation.h"
 
 constexpr std::size_t CVHeaderSize = 7;
 constexpr std::size_t CVMaxSendSize = 65507;  // one IPv4 UDP datagram
@@ -13,8 +14,9 @@ constexpr std::size_t CVReceiveBufferSize = 8192;
 
 TBytes BuildDatagram(std::u16string_view Text);
 
-// Why a received datagram is dropped, in the order the check tests it.
-enum class TDatagramFault { None, Empty, NoStartByte, WrongHeaderWord, EmptyText, InvalidUtf8 };
+// Why a received datagram is dropped, in the order the check tests it. TooLong: more than
+// CVReceiveBufferSize bytes, which the receiver's buffer does not hold (its socket drops them).
+enum class TDatagramFault { None, TooLong, Empty, NoStartByte, WrongHeaderWord, EmptyText, InvalidUtf8 };
 
 struct TDatagramCheck {
   TDatagramFault Fault;
@@ -22,8 +24,8 @@ struct TDatagramCheck {
 };
 
 TDatagramCheck CheckDatagram(const TBytes& Data);
-// A short description of the fault, such as "header word is not CVXML".
-std::string_view DatagramFaultText(TDatagramFault Fault);
+// The fault in plain words, UTF-8, such as "not from echocaster: wrong start byte".
+std::string_view DatagramFaultText(TDatagramFault Fault, TLanguage Language = TLanguage::English);
 
 // The text a received datagram carries, or nothing when it is to be dropped.
 std::optional<std::u16string> DecodeDatagram(const TBytes& Data);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "transport/Datagram.h"
 
 namespace {
@@ -68,6 +70,9 @@ TEST(Datagram, MalformedDatagramsAreDroppedWithTheirFault) {
       {"invalid UTF-8: overlong", WithPayload(Header(), "\xC0\xAF"), InvalidUtf8},
       {"invalid UTF-8: encoded surrogate", WithPayload(Header(), "\xED\xA0\x80"), InvalidUtf8},
       {"invalid UTF-8: above U+10FFFF", WithPayload(Header(), "\xF4\x90\x80\x80"), InvalidUtf8},
+      {"longer than the receive buffer", BuildDatagram(std::u16string(CVReceiveBufferSize - CVHeaderSize + 1, u'z')),
+       TooLong},
+      {"too long and malformed", TBytes(CVReceiveBufferSize + 1, 0x03), TooLong},
   };
   for (const auto& C : Cases) {
     EXPECT_FALSE(DecodeDatagram(C.Data).has_value()) << C.Name;
@@ -87,6 +92,19 @@ TEST(Datagram, OnlyTheFirstTwoDelimitersCount) {
   const auto Text = DecodeDatagram(WithPayload(Header(), "\x02\x02x\x02"));
   ASSERT_TRUE(Text.has_value());
   EXPECT_EQ(*Text, u"\u0002\u0002x\u0002");
+}
+
+TEST(Datagram, EveryFaultHasItsOwnTextInEachLanguage) {
+  using enum TDatagramFault;
+  for (const TLanguage Language : {TLanguage::English, TLanguage::German}) {
+    std::vector<std::string_view> Texts;
+    for (const TDatagramFault Fault : {None, TooLong, Empty, NoStartByte, WrongHeaderWord, EmptyText, InvalidUtf8}) {
+      const std::string_view Text = DatagramFaultText(Fault, Language);
+      EXPECT_NE(Text, "unknown fault");
+      EXPECT_EQ(std::find(Texts.begin(), Texts.end(), Text), Texts.end()) << Text;
+      Texts.push_back(Text);
+    }
+  }
 }
 
 }  // namespace

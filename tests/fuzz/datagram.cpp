@@ -1,6 +1,7 @@
 // Fuzz target: the receiver's check of a datagram. Any input must end in a text or a drop; a
 // text must be exactly what the sender builds that datagram from. The input read as UTF-16
-// must also survive the sender's encoding and the receiver's decoding, lone surrogates replaced.
+// must also survive the sender's encoding and the receiver's decoding, lone surrogates replaced,
+// where its datagram fits the receiver's buffer.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,8 +34,10 @@ std::u16string WithLoneSurrogatesReplaced(std::u16string Text) {
 void CheckTextSurvivesTheWayThrough(const std::uint8_t* Data, std::size_t Size) {
   std::u16string Text(Size / 2, u'\0');
   std::memcpy(Text.data(), Data, Text.size() * 2);
-  const std::optional<std::u16string> Decoded = DecodeDatagram(BuildDatagram(Text));
-  if (Text.empty() ? Decoded.has_value() : Decoded != WithLoneSurrogatesReplaced(Text)) std::abort();
+  const TBytes Datagram = BuildDatagram(Text);
+  const std::optional<std::u16string> Decoded = DecodeDatagram(Datagram);
+  const bool Dropped = Text.empty() || Datagram.size() > CVReceiveBufferSize;
+  if (Dropped ? Decoded.has_value() : Decoded != WithLoneSurrogatesReplaced(Text)) std::abort();
 }
 
 }  // namespace
