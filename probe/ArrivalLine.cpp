@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "probe/Language.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -44,11 +45,20 @@ std::string Excerpt(const std::u16string& Text, std::size_t Length) {
   return Cut < Text.size() ? Out + "..." : Out;
 }
 
+std::string SourceText(const std::string& Source, bool FromThisPC) {
+  return FromThisPC ? Source + Say({" (this PC)", " (dieser PC)"}) : Source;
+}
+
 std::string ArrivalLine(const TArrival& Arrival, const TVerdict& Verdict) {
   const std::string Ttl = Arrival.TimeToLive ? std::to_string(*Arrival.TimeToLive) : "?";
-  std::string Line = Arrival.Time + "  " + Arrival.Adapter + "  " + Arrival.Source + "  ttl " + Ttl + "  " +
-                     std::to_string(Arrival.Data.size()) + " bytes  ";
-  if (Verdict.Delivered) return Line + "delivered  \"" + Excerpt(Verdict.Text, ExcerptLength) + "\"";
-  Line += "dropped: " + Verdict.Reason;
+  std::string Line = Arrival.Time + "  " + Arrival.Adapter + "  " + SourceText(Arrival.Source, Arrival.FromThisPC) +
+                     "  ttl " + Ttl + "  " + Say({"%1 bytes", "%1 Bytes"}, {std::to_string(Arrival.Data.size())}) +
+                     "  ";
+  if (!Arrival.Heard) Line += Say({"not heard by echopoint", "von echopoint nicht geh\303\266rt"});
+  if (Verdict.Delivered()) {
+    if (Arrival.Heard) Line += Say({"delivered", "zugestellt"});
+    return Line + "  \"" + Excerpt(Verdict.Text, ExcerptLength) + "\"";
+  }
+  if (Arrival.Heard) Line += Say({"dropped: %1", "verworfen: %1"}, {Verdict.Reason()});
   return Arrival.Data.empty() ? Line : Line + "  [" + HexStart(Arrival.Data) + "]";
 }

@@ -2,27 +2,17 @@
 
 #include <algorithm>
 
+#include "probe/Commands.h"
+#include "probe/HelpTexts.h"
+
 namespace {
 
-struct TCommandName {
-  const char* Name;
-  TCommand Command;
-};
-
-constexpr TCommandName CommandNames[] = {
-    {"adapters", TCommand::Adapters},
-    {"listen", TCommand::Listen},
-    {"send", TCommand::Send},
-    {"status", TCommand::Status},
-};
-
-bool IsHelpOption(const std::string& Arg) { return Arg == "--help" || Arg == "-h" || Arg == "/?"; }
-
-std::optional<TCommand> CommandNamed(const std::string& Name) {
-  for (const TCommandName& Entry : CommandNames)
-    if (Name == Entry.Name) return Entry.Command;
-  return std::nullopt;
+bool IsHelpOption(const std::string& Arg) {
+  const std::string Lower = Lowered(Arg);
+  return Lower == "--help" || Lower == "-h" || Lower == "/?";
 }
+
+bool IsOption(const std::string& Arg, std::string_view Name) { return Lowered(Arg) == Name; }
 
 std::optional<int> WholeSeconds(const std::string& Text) {
   if (Text.empty() || Text.size() > 5 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
@@ -31,61 +21,107 @@ std::optional<int> WholeSeconds(const std::string& Text) {
   return Value;
 }
 
-std::string Joined(std::vector<std::string>::const_iterator First, std::vector<std::string>::const_iterator Last) {
+std::string Joined(const std::vector<std::string>& Args) {
   std::string Text;
-  for (auto It = First; It != Last; ++It) Text += (It == First ? "" : " ") + *It;
+  for (std::size_t I = 0; I < Args.size(); ++I) Text += (I ? " " : "") + Args[I];
   return Text;
 }
 
-void ParseArguments(const std::vector<std::string>& Rest, TCommandLine& Line) {
-  switch (Line.Command) {
-    case TCommand::Listen:
-      if (Rest.size() > 1) {
-        Line.Error = "listen takes at most one argument, SECONDS";
-      } else if (!Rest.empty()) {
-        const std::optional<int> Seconds = WholeSeconds(Rest[0]);
-        if (Seconds)
-          Line.Seconds = *Seconds;
-        else
-          Line.Error = "SECONDS must be a whole number from 1 to " + std::to_string(MaxListenSeconds);
-      }
-      break;
-    case TCommand::Send:
-      if (!Rest.empty()) Line.Text = Joined(Rest.begin(), Rest.end());
-      break;
-    default:
-      if (!Rest.empty()) Line.Error = "unexpected argument: " + Rest[0];
-      break;
+// Takes the options every command knows out of Args and notes them in Line.
+std::vector<std::string> WithoutCommonOptions(const std::vector<std::string>& Args, TCommandLine& Line) {
+  std::vector<std::string> Rest;
+  for (const std::string& Arg : Args) {
+    if (IsHelpOption(Arg))
+      Line.Help = true;
+    else if (IsOption(Arg, "--pause"))
+      Line.Pause = true;
+    else if (IsOption(Arg, "--version"))
+      Line.Version = true;
+    else
+      Rest.push_back(Arg);
   }
+  return Rest;
+}
+
+std::string Padded(std::string Text, std::size_t Width) {
+  if (Text.size() < Width) Text.resize(Width, ' ');
+  return Text;
+}
+
+std::string Overview() {
+  std::vector<std::string> Usages;
+  std::size_t Width = 0;
+  for (const TCommandRow& Row : CommandTable()) {
+    const std::string Usage = Say(Row.Usage);
+    Usages.push_back("  echoprobe " + std::string(Row.Name) + (Usage.empty() ? "" : " " + Usage));
+    Width = std::max(Width, Usages.back().size());
+  }
+  std::string Text = Say(OverviewHead) + "\n";
+  for (std::size_t I = 0; I < Usages.size(); ++I)
+    Text += Padded(Usages[I], Width + 2) + Say(CommandTable()[I].Summary) + "\n";
+  return Text + "\n" + Say(OverviewTail);
 }
 
 }  // namespace
 
+std::string ParseNoArguments(const std::vector<std::string>& Args, TCommandLine&) {
+  return Args.empty() ? "" : Say({"unexpected argument: %1", "unerwartetes Argument: %1"}, {Args[0]});
+}
+
+std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line) {
+  if (Args.size() > 1)
+    return Say({"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"});
+  if (Args.empty()) return "";
+  const std::optional<int> Seconds = WholeSeconds(Args[0]);
+  if (!Seconds)
+    return Say({"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
+               {std::to_string(MaxListenSeconds)});
+  Line.Seconds = *Seconds;
+  return "";
+}
+
+std::string ParseSend(const std::vector<std::string>& Args, TCommandLine& Line) {
+  if (!Args.empty()) Line.Text = Joined(Args);
+  return "";
+}
+
+std::string ParseStatus(const std::vector<std::string>& Args, TCommandLine& Line) {
+  const TText RoleWanted = {"--role takes operates, follows or both", "--role nimmt operates, follows oder both"};
+  for (std::size_t I = 0; I < Args.size(); ++I) {
+    const std::string Lower = Lowered(Args[I]);
+    std::string Value;
+    if (Lower == "--role") {
+      if (++I == Args.size()) return Say(RoleWanted);
+      Value = Args[I];
+    } else if (Lower.rfind("--role=", 0) == 0) {
+      Value = Args[I].substr(7);
+    } else {
+      return ParseNoArguments({Args[I]}, Line);
+    }
+    Line.Role = RoleNamed(Value);
+    if (!Line.Role) return Say(RoleWanted);
+  }
+  return "";
+}
+
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   TCommandLine Line;
-  if (Args.empty()) return Line;
-  if (IsHelpOption(Args[0]) || Args[0] == "help") {
+  std::vector<std::string> Rest = WithoutCommonOptions(Args, Line);
+  if (Rest.empty()) return Line;
+  if (Lowered(Rest[0]) == "help") {
     Line.Help = true;
-    if (Args.size() > 1) {
-      const std::optional<TCommand> Topic = CommandNamed(Args[1]);
-      if (Topic)
-        Line.Command = *Topic;
-      else
-        Line.Error = "no help for: " + Args[1];
-    }
+    if (Rest.size() > 1 && !(Line.Command = CommandNamed(Rest[1])))
+      Line.Error = Say({"no help for: %1", "keine Hilfe zu: %1"}, {Rest[1]});
     return Line;
   }
-  const std::optional<TCommand> Command = CommandNamed(Args[0]);
-  if (!Command) {
-    Line.Error = "unknown command: " + Args[0];
+  Line.Command = CommandNamed(Rest[0]);
+  if (!Line.Command) {
+    Line.Error = Say({"unknown command: %1", "unbekannter Befehl: %1"}, {Rest[0]});
     return Line;
   }
-  Line.Command = *Command;
-  const std::vector<std::string> Rest(Args.begin() + 1, Args.end());
-  if (std::any_of(Rest.begin(), Rest.end(), IsHelpOption)) {
-    Line.Help = true;
-    return Line;
-  }
-  ParseArguments(Rest, Line);
+  Rest.erase(Rest.begin());
+  if (!Line.Help && !Line.Version) Line.Error = Line.Command->Parse(Rest, Line);
   return Line;
 }
+
+std::string HelpText(const TCommandRow* Command) { return Command ? Say(*Command->Help) : Overview(); }

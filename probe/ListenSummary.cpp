@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "probe/Language.h"
+
 namespace {
 
 template <typename T>
@@ -14,14 +16,13 @@ void AddOnce(std::vector<std::string>& List, const std::string& Value) {
   if (!Contains(List, Value)) List.push_back(Value);
 }
 
-std::string Counted(std::size_t Count, const char* Noun) {
-  return std::to_string(Count) + " " + Noun + (Count == 1 ? "" : "s");
-}
-
+// "1.5 s", with a decimal comma in German.
 std::string Seconds(std::uint64_t Milliseconds) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%.1f s", static_cast<double>(Milliseconds) / 1000);
-  return Text;
+  std::string Result = Text;
+  if (ProbeLanguage() == TLanguage::German) std::replace(Result.begin(), Result.end(), '.', ',');
+  return Result;
 }
 
 std::string Listed(const std::vector<std::string>& Items) {
@@ -33,30 +34,31 @@ std::string Listed(const std::vector<std::string>& Items) {
 }  // namespace
 
 void TListenSummary::Add(const std::string& Source, const std::string& Adapter, std::uint64_t Milliseconds,
-                         const TVerdict& Verdict) {
+                         const TVerdict& Verdict, bool Heard) {
   TSource& Entry = SourceNamed(Source);
   if (Entry.Count > 0) Entry.LongestGap = std::max(Entry.LongestGap, Milliseconds - Entry.Last);
   Entry.Last = Milliseconds;
   ++Entry.Count;
   ++FCount;
   AddOnce(Entry.Adapters, Adapter);
-  if (Verdict.Delivered) {
+  if (!Heard) {
+    ++Entry.NotHeard;
+    return;
+  }
+  if (Verdict.Delivered()) {
     ++Entry.Delivered;
-    AddOnce(Entry.DeliveredAdapters, Adapter);
     return;
   }
   auto Drop = std::find_if(Entry.Drops.begin(), Entry.Drops.end(),
-                           [&](const auto& Counted) { return Counted.first == Verdict.Reason; });
+                           [&](const auto& Counted) { return Counted.first == Verdict.Fault; });
   if (Drop == Entry.Drops.end())
-    Entry.Drops.emplace_back(Verdict.Reason, 1);
+    Entry.Drops.emplace_back(Verdict.Fault, 1);
   else
     ++Drop->second;
 }
 
-bool TListenSummary::DeliveredOn(const std::string& Adapter) const {
-  return std::any_of(FSources.begin(), FSources.end(), [&](const TSource& Source) {
-    return Adapter.empty() ? Source.Delivered > 0 : Contains(Source.DeliveredAdapters, Adapter);
-  });
+bool TListenSummary::AnyDelivered() const {
+  return std::any_of(FSources.begin(), FSources.end(), [](const TSource& Source) { return Source.Delivered > 0; });
 }
 
 std::vector<std::string> TListenSummary::Lines() const {
@@ -80,13 +82,19 @@ TListenSummary::TSource& TListenSummary::SourceNamed(const std::string& Address)
 }
 
 std::string TListenSummary::Line(const TSource& Source) {
-  std::string Text = Source.Address + " on " + Listed(Source.Adapters) + ": " + Counted(Source.Count, "datagram") +
-                     ", " + std::to_string(Source.Delivered) + " delivered";
-  if (Source.Delivered < Source.Count) {
+  std::string Text = Say({"%1 on %2: ", "%1 auf %2: "}, {Source.Address, Listed(Source.Adapters)}) +
+                     SayCount(Source.Count, {"%1 datagram", "%1 Datagramm"}, {"%1 datagrams", "%1 Datagramme"}) +
+                     Say({", %1 delivered", ", %1 zugestellt"}, {std::to_string(Source.Delivered)});
+  const std::size_t Dropped = Source.Count - Source.Delivered - Source.NotHeard;
+  if (Dropped > 0) {
     std::vector<std::string> Drops;
-    for (const auto& [Reason, Count] : Source.Drops) Drops.push_back(std::to_string(Count) + " " + Reason);
-    Text += ", " + std::to_string(Source.Count - Source.Delivered) + " dropped (" + Listed(Drops) + ")";
+    for (const auto& [Fault, Count] : Source.Drops)
+      Drops.push_back(std::to_string(Count) + " " + TVerdict{Fault, {}}.Reason());
+    Text += Say({", %1 dropped (%2)", ", %1 verworfen (%2)"}, {std::to_string(Dropped), Listed(Drops)});
   }
-  if (Source.Count > 1) Text += ", longest gap " + Seconds(Source.LongestGap);
+  if (Source.NotHeard > 0)
+    Text += Say({", %1 not heard by echopoint", ", %1 von echopoint nicht geh\303\266rt"},
+                {std::to_string(Source.NotHeard)});
+  if (Source.Count > 1) Text += Say({", longest gap %1", ", l\303\244ngste Pause %1"}, {Seconds(Source.LongestGap)});
   return Text;
 }

@@ -12,13 +12,15 @@
 class TListenSummary {
 public:
   // Milliseconds: a steady clock's reading when the datagram arrived; never decreasing.
-  void Add(const std::string& Source, const std::string& Adapter, std::uint64_t Milliseconds, const TVerdict& Verdict);
+  // Heard: it arrived where echopoint listens; only then does the verdict count.
+  void Add(const std::string& Source, const std::string& Adapter, std::uint64_t Milliseconds, const TVerdict& Verdict,
+           bool Heard = true);
 
   std::size_t Count() const { return FCount; }
-  // Whether a datagram that echopoint delivers arrived on Adapter (on any adapter when empty).
-  bool DeliveredOn(const std::string& Adapter) const;
-  // One line per source, in the order they were first heard, such as
-  // "198.18.0.1 on eth0: 3 datagrams, 2 delivered, 1 dropped (1 empty datagram), longest gap 1.5 s".
+  // Whether echopoint heard a datagram that it delivers.
+  bool AnyDelivered() const;
+  // One line per source, in the order they were first heard, in the probe's language, such as
+  // "198.18.0.1 on eth0: 3 datagrams, 2 delivered, 1 dropped (1 REASON), longest gap 1.5 s".
   std::vector<std::string> Lines() const;
   // The sources of which nothing arrived on Adapter.
   std::vector<std::string> SourcesNotOn(const std::string& Adapter) const;
@@ -27,10 +29,10 @@ private:
   struct TSource {
     std::string Address;
     std::vector<std::string> Adapters;
-    std::vector<std::string> DeliveredAdapters;
     std::size_t Count = 0;
     std::size_t Delivered = 0;
-    std::vector<std::pair<std::string, std::size_t>> Drops;  // per reason, in order of first drop
+    std::size_t NotHeard = 0;
+    std::vector<std::pair<TDatagramFault, std::size_t>> Drops;  // per fault, in order of first drop
     std::uint64_t Last = 0;
     std::uint64_t LongestGap = 0;
   };

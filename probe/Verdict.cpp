@@ -1,11 +1,10 @@
 #include "probe/Verdict.h"
 
-#include "transport/Datagram.h"
+#include "probe/Language.h"
+
+std::string TVerdict::Reason() const { return std::string(DatagramFaultText(Fault, ProbeLanguage())); }
 
 TVerdict JudgeDatagram(const TBytes& Data) {
-  if (Data.size() > CVReceiveBufferSize)
-    return {false, "larger than " + std::to_string(CVReceiveBufferSize) + " bytes", {}};
   TDatagramCheck Check = CheckDatagram(Data);
-  if (Check.Fault != TDatagramFault::None) return {false, std::string(DatagramFaultText(Check.Fault)), {}};
-  return {true, "delivered", std::move(Check.Text)};
+  return {Check.Fault, std::move(Check.Text)};
 }

@@ -3,12 +3,16 @@
 #include <string>
 
 #include "support/Bytes.h"
+#include "transport/Datagram.h"
 
 struct TVerdict {
-  bool Delivered;
-  std::string Reason;   // "delivered", or why the datagram is dropped
-  std::u16string Text;  // the text delivered
+  TDatagramFault Fault;  // None: delivered
+  std::u16string Text;   // the text delivered
+
+  bool Delivered() const { return Fault == TDatagramFault::None; }
+  // Why the datagram is dropped, in plain words in the probe's language.
+  std::string Reason() const;
 };
 
-// The datagram check, after echopoint's receive buffer, which drops longer datagrams.
+// echopoint's check of a datagram, its receive buffer's limit included.
 TVerdict JudgeDatagram(const TBytes& Data);

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "platform/Socket.h"
+#include "probe/Commands.h"
 #include "probe/ExitCode.h"
-#include "probe/win/Commands.h"
+#include "probe/Language.h"
 #include "probe/win/Console.h"
 #include "probe/win/EchopointBinding.h"
 #include "support/Utf8.h"
@@ -20,40 +21,57 @@ std::string TypeText(unsigned long Type) {
     case IF_TYPE_IEEE80211:
       return "Wi-Fi";
     case IF_TYPE_SOFTWARE_LOOPBACK:
-      return "loopback";
+      return Say({"loopback", "Loopback"});
     case IF_TYPE_TUNNEL:
-      return "tunnel";
+      return Say({"tunnel", "Tunnel"});
     case IF_TYPE_PPP:
       return "PPP";
   }
-  return "type " + std::to_string(Type);
+  return Say({"type %1", "Typ %1"}, {std::to_string(Type)});
 }
 
 std::string StateText(int OperStatus) {
   switch (OperStatus) {
     case IfOperStatusUp:
-      return ", up";
+      return Say({", up", ", aktiv"});
     case IfOperStatusDown:
-      return ", down";
+      return Say({", down", ", inaktiv"});
     case IfOperStatusTesting:
-      return ", testing";
+      return Say({", testing", ", im Test"});
     case IfOperStatusUnknown:
-      return ", state unknown";
+      return Say({", state unknown", ", Zustand unbekannt"});
     case IfOperStatusDormant:
-      return ", dormant";
+      return Say({", dormant", ", ruhend"});
     case IfOperStatusNotPresent:
-      return ", not present";
+      return Say({", not present", ", nicht vorhanden"});
     case IfOperStatusLowerLayerDown:
-      return ", lower layer down";
+      return Say({", lower layer down", ", untere Schicht inaktiv"});
   }
   return "";
 }
 
+// The address list's reasons for leaving an address or adapter out, in the probe's language.
+std::string SkippedText(const char* Reason) {
+  static constexpr TText Texts[] = {
+      {"not in the preferred state", "nicht im bevorzugten Zustand"},
+      {"neither IPv4 nor IPv6", "weder IPv4 noch IPv6"},
+      {"loopback adapter", "Loopback-Adapter"},
+      {"receive-only adapter", "Adapter nur zum Empfang"},
+      {"adapter is not up", "Adapter ist nicht aktiv"},
+      {"no address", "keine Adresse"},
+  };
+  for (const TText& Text : Texts)
+    if (Text.English == Reason) return Say(Text);
+  return Reason;
+}
+
 // Why echopoint passes over an address its list holds, or that it binds there.
 std::string ListedMark(const TEchopointBinding& Binding, std::size_t Adapter, std::size_t Index) {
-  if (Binding.Binds(Adapter, Index)) return "echopoint binds here";
-  if (Binding.Adapters[Adapter].Addresses[Index].Address.Family != AF_INET) return "skipped: not IPv4";
-  return "skipped: echopoint takes only the first IPv4 address";
+  if (Binding.Binds(Adapter, Index)) return Say({"echopoint binds here", "hier bindet sich echopoint"});
+  if (Binding.Adapters[Adapter].Addresses[Index].Address.Family != AF_INET)
+    return Say({"skipped: not IPv4", "\303\274bergangen: nicht IPv4"});
+  return Say({"skipped: echopoint takes only the first IPv4 address",
+              "\303\274bergangen: echopoint nimmt nur die erste IPv4-Adresse"});
 }
 
 // The widest address, so that what is said of each address starts in one column.
@@ -67,15 +85,15 @@ std::size_t AddressWidth(const std::vector<TAdapter>& Adapters) {
 void PrintAdapter(const TEchopointBinding& Binding, std::size_t Index, std::size_t Width) {
   const TAdapter& Adapter = Binding.Adapters[Index];
   std::string Head = Utf8Encode(Adapter.Name) + " (" + TypeText(Adapter.Type) + StateText(Adapter.OperStatus) + ")";
-  if (Adapter.Skipped) Head += ": skipped, " + std::string(Adapter.Skipped);
+  if (Adapter.Skipped) Head += Say({": skipped, %1", ": \303\274bergangen, %1"}, {SkippedText(Adapter.Skipped)});
   PrintLine(Head);
-  if (Adapter.Addresses.empty()) PrintLine("  no address");
+  if (Adapter.Addresses.empty()) PrintLine(Say({"  no address", "  keine Adresse"}));
   for (std::size_t I = 0; I < Adapter.Addresses.size(); ++I) {
     const TAdapterAddress& Address = Adapter.Addresses[I];
     const std::string& Text = Address.Address.Text;
     const std::string Column = "  " + Text + std::string(Width - Text.size(), ' ') + "  ";
     if (Address.Skipped)
-      PrintLine(Column + "skipped: " + Address.Skipped);
+      PrintLine(Column + Say({"skipped: %1", "\303\274bergangen: %1"}, {SkippedText(Address.Skipped)}));
     else if (!Adapter.Skipped)
       PrintLine(Column + ListedMark(Binding, Index, I));
     else
@@ -85,19 +103,25 @@ void PrintAdapter(const TEchopointBinding& Binding, std::size_t Index, std::size
 
 }  // namespace
 
-int RunAdapters() {
+int RunAdapters(const TCommandLine&) {
   const TWinsockSession Winsock;
   const TEchopointBinding Binding = EchopointBinding();
-  PrintLine("Adapters in the order echopoint sees them:");
+  PrintLine(
+      Say({"Adapters in the order echopoint sees them:", "Adapter in der Reihenfolge, in der echopoint sie sieht:"}));
   const std::size_t Width = AddressWidth(Binding.Adapters);
   for (std::size_t I = 0; I < Binding.Adapters.size(); ++I) PrintAdapter(Binding, I, Width);
   if (!Binding.Adapter) {
-    PrintLine("echopoint finds no IPv4 address: it binds to any address, port " + std::to_string(CVPort) +
-              ", and joins " + CVGroup + " on the system's default interface.");
+    PrintLine(Say({"echopoint finds no IPv4 address: it binds to any address, port %1, and joins %2 on the system's "
+                   "default interface.",
+                   "echopoint findet keine IPv4-Adresse: es bindet sich an jede Adresse, Port %1, und tritt %2 auf "
+                   "der Standardschnittstelle des Systems bei."},
+                  {std::to_string(CVPort), CVGroup}));
     return ExitProblem;
   }
   const TAdapter& Adapter = Binding.Adapters[*Binding.Adapter];
-  PrintLine("echopoint binds " + Adapter.Addresses[*Binding.Address].Address.Text + ":" + std::to_string(CVPort) +
-            " on " + Utf8Encode(Adapter.Name) + " and joins " + CVGroup + " there.");
+  PrintLine(Say(
+      {"echopoint binds %1:%2 on %3 and joins %4 there.",
+       "echopoint bindet sich an %1:%2 auf %3 und tritt dort %4 bei."},
+      {Adapter.Addresses[*Binding.Address].Address.Text, std::to_string(CVPort), Utf8Encode(Adapter.Name), CVGroup}));
   return ExitOk;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Wide.h"
+#include "probe/Language.h"
 #include "support/Utf8.h"
 
 namespace {
@@ -30,3 +31,20 @@ void PrintLine(std::string_view Line) { Write(STD_OUTPUT_HANDLE, std::string(Lin
 void PrintText(std::string_view Text) { Write(STD_OUTPUT_HANDLE, Text); }
 
 void PrintErrorText(std::string_view Text) { Write(STD_ERROR_HANDLE, Text); }
+
+void WaitForKey() {
+  PrintText(Say({"\nPress any key to close.", "\nZum Schlie\303\237en eine Taste dr\303\274cken."}));
+  const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD Mode = 0, Read = 0;
+  if (GetConsoleMode(Input, &Mode)) {
+    FlushConsoleInputBuffer(Input);
+    INPUT_RECORD Record = {};
+    while (ReadConsoleInputW(Input, &Record, 1, &Read) && Read == 1 &&
+           !(Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown)) {
+    }
+  } else {
+    char Byte = 0;
+    ReadFile(Input, &Byte, 1, &Read, nullptr);
+  }
+  PrintLine("");
+}

@@ -6,3 +6,7 @@
 void PrintLine(std::string_view Line);
 void PrintText(std::string_view Text);
 void PrintErrorText(std::string_view Text);
+
+// Asks for a key and waits for it: in a console for a key press, from a pipe or a file for
+// one byte or its end.
+void WaitForKey();

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "probe/ArrivalLine.h"
+#include "probe/Commands.h"
 #include "probe/ExitCode.h"
+#include "probe/Language.h"
 #include "probe/ListenSummary.h"
-#include "probe/win/Commands.h"
 #include "probe/win/Console.h"
 #include "probe/win/EchopointBinding.h"
 #include "probe/win/GroupSocket.h"
@@ -67,18 +69,25 @@ std::vector<TPortHolder> PortHolders() {
 }
 
 int ReportPortHeld(const ESocketError& Error, const std::vector<TPortHolder>& Holders) {
+  const std::string Port = std::to_string(CVPort);
   for (const TPortHolder& Holder : Holders)
-    PrintLine("UDP port " + std::to_string(CVPort) + " is held by " + HolderText(Holder) + ".");
+    PrintLine(Say({"UDP port %1 is held by %2.", "UDP-Port %1 wird gehalten von %2."}, {Port, HolderText(Holder)}));
   if (Holders.empty())
-    PrintLine("Another program holds UDP port " + std::to_string(CVPort) + ": " + Utf8Encode(Error.Message()));
+    PrintLine(Say({"Another program holds UDP port %1: %2", "Ein anderes Programm h\303\244lt UDP-Port %1: %2"},
+                  {Port, Utf8Encode(Error.Message())}));
   if (std::none_of(Holders.begin(), Holders.end(),
                    [](const TPortHolder& Holder) { return IsProgram(Holder.Process, u"echopoint.exe"); })) {
-    PrintLine("echopoint cannot bind it either while that program runs.");
+    PrintLine(Say({"echopoint cannot bind it either while that program runs.",
+                   "Auch echopoint kann sich nicht binden, solange dieses Programm l\303\244uft."}));
     return ExitPortHeld;
   }
-  PrintLine("This system does not let echoprobe listen beside it, and echoprobe does not take the port away.");
-  PrintLine("To listen anyway: end echopoint (its tray icon: Beenden / Exit), run echoprobe listen,");
-  PrintLine("then start echopoint again.");
+  PrintLine(
+      Say({"This system does not let echoprobe listen beside it, and echoprobe does not take the port away.\n"
+           "To listen anyway: end echopoint (its tray icon: Beenden / Exit), run echoprobe listen,\n"
+           "then start echopoint again.",
+           "Dieses System l\303\244sst echoprobe nicht daneben horchen, und echoprobe nimmt ihm den Port nicht weg.\n"
+           "Um trotzdem zu horchen: echopoint beenden (Tray-Symbol: Beenden), echoprobe listen ausf\303\274hren,\n"
+           "dann echopoint wieder starten."}));
   return ExitPortHeld;
 }
 
@@ -108,24 +117,40 @@ std::vector<TJoinable> JoinAll(TGroupSocket& Socket, const std::vector<TJoinable
       Socket.Join(Adapter.Address);
       Joined.push_back(Adapter);
     } catch (const ESocketError& E) {
-      PrintLine("Cannot join " + std::string(CVGroup) + " on " + Adapter.Name + ": " + Utf8Encode(E.Message()));
+      PrintLine(Say({"Cannot join %1 on %2: %3", "Kann %1 auf %2 nicht beitreten: %3"},
+                    {CVGroup, Adapter.Name, Utf8Encode(E.Message())}));
     }
   }
   return Joined;
 }
 
 void PrintListening(const std::vector<TJoinable>& Joined, const std::string& EchopointAdapter, int Seconds) {
-  std::string Line = "Listening on " + std::string(CVGroup) + ":" + std::to_string(CVPort) + " for " +
-                     std::to_string(Seconds) + " s on";
+  std::string Adapters;
   for (std::size_t I = 0; I < Joined.size(); ++I)
-    Line += (I ? ", " : " ") + Joined[I].Name + " " + Joined[I].AddressText +
-            (Joined[I].Name == EchopointAdapter ? " (echopoint's)" : "");
-  PrintLine(Line + ".");
+    Adapters += (I ? ", " : "") + Joined[I].Name + " " + Joined[I].AddressText +
+                (Joined[I].Name == EchopointAdapter ? Say({" (echopoint's)", " (der von echopoint)"}) : "");
+  PrintLine(Say({"Listening on %1:%2 for %3 s on %4.", "Horche auf %1:%2 f\303\274r %3 s auf %4."},
+                {CVGroup, std::to_string(CVPort), std::to_string(Seconds), Adapters}));
 }
 
+// What a datagram's adapter and source say: where echopoint listens, and this PC's own addresses.
+struct TWhere {
+  std::map<unsigned long, std::string> Names;   // adapter names by interface index
+  std::optional<unsigned long> EchopointIndex;  // none: echopoint listens on every adapter
+  std::set<std::string> OwnAddresses;
+
+  explicit TWhere(const TEchopointBinding& Binding) : Names(NamesByIndex(Binding.Adapters)) {
+    if (Binding.Adapter) EchopointIndex = Binding.Adapters[*Binding.Adapter].Index;
+    OwnAddresses.insert("127.0.0.1");
+    for (const TAdapter& Adapter : Binding.Adapters)
+      for (const TAdapterAddress& Address : Adapter.Addresses) OwnAddresses.insert(Address.Address.Text);
+  }
+  // An interface index of 0 (the system did not tell) counts as heard.
+  bool Heard(unsigned long Index) const { return !EchopointIndex || Index == 0 || Index == *EchopointIndex; }
+};
+
 // Until Seconds are over or Ctrl+C; returns the whole seconds listened.
-int Listen(TGroupSocket& Socket, int Seconds, const std::map<unsigned long, std::string>& Names,
-           TListenSummary& Summary) {
+int Listen(TGroupSocket& Socket, int Seconds, const TWhere& Where, TListenSummary& Summary) {
   const ULONGLONG Start = GetTickCount64();
   const ULONGLONG End = Start + static_cast<ULONGLONG>(Seconds) * 1000;
   for (ULONGLONG Now = Start; Now < End && !Interrupted; Now = GetTickCount64()) {
@@ -133,44 +158,58 @@ int Listen(TGroupSocket& Socket, int Seconds, const std::map<unsigned long, std:
     try {
       if (!Socket.Receive(Datagram, static_cast<unsigned>(std::min<ULONGLONG>(End - Now, ReceiveSliceMs)))) continue;
     } catch (const ESocketError& E) {
-      PrintLine(TimeOfDay() + "  receive failed: " + Utf8Encode(E.Message()));
+      PrintLine(TimeOfDay() + Say({"  receive failed: %1", "  Empfang fehlgeschlagen: %1"}, {Utf8Encode(E.Message())}));
       continue;
     }
-    const TArrival Arrival = {TimeOfDay(), AdapterNamed(Names, Datagram.InterfaceIndex),
-                              AddressText(Datagram.From) + ":" + std::to_string(ntohs(Datagram.From.sin_port)),
-                              Datagram.TimeToLive, std::move(Datagram.Data)};
+    const std::string Address = AddressText(Datagram.From);
+    const bool FromThisPC = Where.OwnAddresses.count(Address) > 0;
+    const TArrival Arrival = {TimeOfDay(),
+                              AdapterNamed(Where.Names, Datagram.InterfaceIndex),
+                              Address + ":" + std::to_string(ntohs(Datagram.From.sin_port)),
+                              FromThisPC,
+                              Where.Heard(Datagram.InterfaceIndex),
+                              Datagram.TimeToLive,
+                              std::move(Datagram.Data)};
     const TVerdict Verdict = JudgeDatagram(Arrival.Data);
     PrintLine(ArrivalLine(Arrival, Verdict));
-    Summary.Add(AddressText(Datagram.From), Arrival.Adapter, GetTickCount64() - Start, Verdict);
+    Summary.Add(SourceText(Address, FromThisPC), Arrival.Adapter, GetTickCount64() - Start, Verdict, Arrival.Heard);
   }
   return static_cast<int>((GetTickCount64() - Start + 500) / 1000);
 }
 
 int PrintSummary(const TListenSummary& Summary, const TEchopointBinding& Binding, int Seconds) {
   if (Summary.Count() == 0) {
-    PrintLine("Nothing arrived in " + std::to_string(Seconds) + " s. Check that echocaster runs on the operated PC");
-    PrintLine("(echoprobe status there), that both PCs are on the same network segment, and that no");
-    PrintLine("firewall blocks UDP port " + std::to_string(CVPort) + ".");
+    PrintLine(Say({"Nothing arrived in %1 s. Check that echocaster runs on the operated PC\n"
+                   "(echoprobe status there), that both PCs are on the same network segment, and that no\n"
+                   "firewall blocks UDP port %2.",
+                   "In %1 s kam nichts an. Pr\303\274fen, ob echocaster auf dem bedienten PC l\303\244uft\n"
+                   "(dort echoprobe status), ob beide PCs im selben Netzwerksegment sind und ob keine\n"
+                   "Firewall UDP-Port %2 sperrt."},
+                  {std::to_string(Seconds), std::to_string(CVPort)}));
     return ExitProblem;
   }
-  PrintLine("Summary after " + std::to_string(Seconds) + " s:");
+  PrintLine(Say({"Summary after %1 s:", "Zusammenfassung nach %1 s:"}, {std::to_string(Seconds)}));
   for (const std::string& Line : Summary.Lines()) PrintLine(Line);
   const std::string Adapter = Binding.AdapterName();
   if (!Adapter.empty())
     for (const std::string& Source : Summary.SourcesNotOn(Adapter))
-      PrintLine("echopoint listens on " + Adapter + " only: nothing from " + Source +
-                " arrived there (see echoprobe adapters).");
-  return Summary.DeliveredOn(Adapter) ? ExitOk : ExitProblem;
+      PrintLine(Say({"echopoint listens on %1 only: nothing from %2 arrived there (see echoprobe adapters).",
+                     "echopoint horcht nur auf %1: von %2 kam dort nichts an (siehe echoprobe adapters)."},
+                    {Adapter, Source}));
+  return Summary.AnyDelivered() ? ExitOk : ExitProblem;
 }
 
 }  // namespace
 
-int RunListen(int Seconds) {
+int RunListen(const TCommandLine& Line) {
+  const int Seconds = Line.Seconds;
   const TWinsockSession Winsock;
   const TEchopointBinding Binding = EchopointBinding();
   const std::vector<TJoinable> Adapters = JoinableAdapters(Binding.Adapters);
   if (Adapters.empty()) {
-    PrintLine("No adapter is up with an IPv4 address: there is nothing to listen on.");
+    PrintLine(
+        Say({"No adapter is up with an IPv4 address: there is nothing to listen on.",
+             "Kein Adapter ist mit einer IPv4-Adresse aktiv: es gibt nichts, worauf sich horchen lie\303\237e."}));
     return ExitProblem;
   }
   const std::vector<TPortHolder> Holders = PortHolders();
@@ -181,13 +220,18 @@ int RunListen(int Seconds) {
     if (E.ErrorCode() != WSAEADDRINUSE && E.ErrorCode() != WSAEACCES) throw;
     return ReportPortHeld(E, PortHolders());
   }
-  for (const TPortHolder& Holder : Holders) PrintLine("Listening beside " + HolderText(Holder) + ".");
-  if (Holders.empty()) PrintLine("An echopoint started while this listens may fail to bind: start it afterwards.");
+  for (const TPortHolder& Holder : Holders)
+    PrintLine(Say({"Listening beside %1.", "Horche neben %1."}, {HolderText(Holder)}));
+  if (Holders.empty())
+    PrintLine(
+        Say({"An echopoint started while this listens may fail to bind: start it afterwards.",
+             "Ein echopoint, das startet, w\303\244hrend dies horcht, kann sich wom\303\266glich nicht binden: danach "
+             "starten."}));
   const std::vector<TJoinable> Joined = JoinAll(*Socket, Adapters);
   if (Joined.empty()) return ExitError;
   PrintListening(Joined, Binding.AdapterName(), Seconds);
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
   TListenSummary Summary;
-  const int Listened = Listen(*Socket, Seconds, NamesByIndex(Binding.Adapters), Summary);
+  const int Listened = Listen(*Socket, Seconds, TWhere(Binding), Summary);
   return PrintSummary(Summary, Binding, Listened);
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::u16string Lower(std::u16string Text) {
-  for (char16_t& C : Text)
-    if (C >= u'A' && C <= u'Z') C = static_cast<char16_t>(C - u'A' + u'a');
-  return Text;
-}
-
 std::vector<unsigned char> UdpTable() {
   std::vector<unsigned char> Buffer;
   DWORD Size = 0;
@@ -53,8 +47,6 @@ std::vector<TProcess> RunningProcesses() {
   return List;
 }
 
-bool IsProgram(const TProcess& Process, const std::u16string& Name) { return Lower(Process.Name) == Lower(Name); }
-
 std::vector<TProcess> ProcessesNamed(const std::vector<TProcess>& Processes, const std::u16string& Name) {
   std::vector<TProcess> Found;
   std::copy_if(Processes.begin(), Processes.end(), std::back_inserter(Found),
@@ -77,9 +69,4 @@ std::vector<TPortHolder> UdpPortHolders(unsigned short Port) {
         {AddressText(Row.dwLocalAddr), Process != Processes.end() ? *Process : TProcess{Row.dwOwningPid, {}}});
   }
   return Holders;
-}
-
-std::string HolderText(const TPortHolder& Holder) {
-  const std::string Name = Holder.Process.Name.empty() ? "a program" : Utf8Encode(Holder.Process.Name);
-  return Name + " (pid " + std::to_string(Holder.Process.Pid) + ") on " + Holder.Address;
 }

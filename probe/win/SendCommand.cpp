@@ -4,9 +4,10 @@
 
 #include "platform/Wide.h"
 #include "probe/ArrivalLine.h"
+#include "probe/Commands.h"
 #include "probe/ExitCode.h"
+#include "probe/Language.h"
 #include "probe/Verdict.h"
-#include "probe/win/Commands.h"
 #include "probe/win/Console.h"
 #include "support/Utf8.h"
 #include "transport/Datagram.h"
@@ -29,16 +30,19 @@ std::u16string TestText() {
 
 }  // namespace
 
-int RunSend(const std::optional<std::string>& Text) {
+int RunSend(const TCommandLine& Line) {
+  const std::optional<std::string>& Text = Line.Text;
   const std::u16string Message =
       Text ? Utf8DecodeStrict(reinterpret_cast<const std::uint8_t*>(Text->data()), Text->size()).value_or(u"")
            : TestText();
   TCVUDPSender Sender;
   Sender.Send(Message);
   const TBytes Data = BuildDatagram(Message);
-  PrintLine("Sent " + std::to_string(Data.size()) + " bytes to " + CVGroup + ":" + std::to_string(CVPort) + ", TTL " +
-            std::to_string(CVTimeToLive) + ": \"" + Excerpt(Message, ExcerptLength) + "\"");
+  PrintLine(Say({"Sent %1 bytes to %2:%3, TTL %4: \"%5\"", "%1 Bytes an %2:%3 gesendet, TTL %4: \"%5\""},
+                {std::to_string(Data.size()), CVGroup, std::to_string(CVPort), std::to_string(CVTimeToLive),
+                 Excerpt(Message, ExcerptLength)}));
   const TVerdict Verdict = JudgeDatagram(Data);
-  if (!Verdict.Delivered) PrintLine("echopoint drops it: " + Verdict.Reason + ".");
+  if (!Verdict.Delivered())
+    PrintLine(Say({"echopoint drops it: %1.", "echopoint verwirft es: %1."}, {Verdict.Reason()}));
   return ExitOk;
 }

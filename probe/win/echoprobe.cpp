@@ -1,4 +1,4 @@
-// echoprobe: a console tool that shows why a PC does not follow. See HelpText.cpp.
+// echoprobe: a console tool that shows why a PC does not follow. See probe/HelpTexts.cpp.
 #include <windows.h>
 
 #include <string>
@@ -6,48 +6,46 @@
 
 #include "platform/Wide.h"
 #include "probe/CommandLine.h"
+#include "probe/Commands.h"
 #include "probe/ExitCode.h"
-#include "probe/win/Commands.h"
+#include "probe/Language.h"
 #include "probe/win/Console.h"
+#include "probe/win/Installation.h"
 #include "support/Exception.h"
 #include "support/Utf8.h"
+#include "support/win/DUtil.h"
 
 namespace {
 
 int Run(const TCommandLine& Line) {
-  switch (Line.Command) {
-    case TCommand::Adapters:
-      return RunAdapters();
-    case TCommand::Listen:
-      return RunListen(Line.Seconds);
-    case TCommand::Send:
-      return RunSend(Line.Text);
-    case TCommand::Status:
-      return RunStatus();
-    case TCommand::Overview:
-      break;
-  }
-  return ExitUsage;
-}
-
-}  // namespace
-
-int wmain(int Argc, wchar_t** Argv) {
-  std::vector<std::string> Args;
-  for (int I = 1; I < Argc; ++I) Args.push_back(Utf8Encode(FromWide(Argv[I])));
-  const TCommandLine Line = ParseCommandLine(Args);
-  if (!Line.Error.empty() || (!Line.Help && Line.Command == TCommand::Overview)) {
+  if (!Line.Error.empty() || (!Line.Help && !Line.Version && !Line.Command)) {
     PrintErrorText((Line.Error.empty() ? "" : "echoprobe: " + Line.Error + "\n\n") + HelpText(Line.Command));
     return ExitUsage;
+  }
+  if (Line.Version) {
+    PrintLine("echoprobe " + OwnVersion());
+    return ExitOk;
   }
   if (Line.Help) {
     PrintText(HelpText(Line.Command));
     return ExitOk;
   }
   try {
-    return Run(Line);
+    return Line.Command->Run(Line);
   } catch (const Exception& E) {
     PrintErrorText("echoprobe: " + Utf8Encode(E.Message()) + "\n");
     return ExitError;
   }
+}
+
+}  // namespace
+
+int wmain(int Argc, wchar_t** Argv) {
+  SetProbeLanguage(IsGermanUILanguage() ? TLanguage::German : TLanguage::English);
+  std::vector<std::string> Args;
+  for (int I = 1; I < Argc; ++I) Args.push_back(Utf8Encode(FromWide(Argv[I])));
+  const TCommandLine Line = ParseCommandLine(Args);
+  const int Code = Run(Line);
+  if (Line.Pause) WaitForKey();
+  return Code;
 }

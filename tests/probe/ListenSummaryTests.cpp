@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "probe/Language.h"
 #include "probe/ListenSummary.h"
 
 namespace {
 
-const TVerdict Delivered = {true, "delivered", u"x"};
-const TVerdict EmptyText = {false, "no text after the header", {}};
-const TVerdict WrongHeader = {false, "header word is not CVXML", {}};
+const TVerdict Delivered = {TDatagramFault::None, u"x"};
+const TVerdict EmptyText = {TDatagramFault::EmptyText, {}};
+const TVerdict WrongHeader = {TDatagramFault::WrongHeaderWord, {}};
 
 TEST(ListenSummary, PerSourceCountsDropsByReasonAdaptersAndLongestGap) {
   TListenSummary Summary;
@@ -19,36 +20,44 @@ TEST(ListenSummary, PerSourceCountsDropsByReasonAdaptersAndLongestGap) {
 
   EXPECT_EQ(Summary.Count(), 6u);
   const std::vector<std::string> Expected = {
-      "198.18.0.1 on eth0, eth1: 5 datagrams, 2 delivered, 3 dropped (2 header word is not CVXML, "
-      "1 no text after the header), longest gap 2.5 s",
-      "198.18.0.3 on eth1: 1 datagram, 0 delivered, 1 dropped (1 no text after the header)",
+      "198.18.0.1 on eth0, eth1: 5 datagrams, 2 delivered, 3 dropped (2 not from echocaster: wrong header word, "
+      "1 no text: nothing after the header), longest gap 2.5 s",
+      "198.18.0.3 on eth1: 1 datagram, 0 delivered, 1 dropped (1 no text: nothing after the header)",
   };
   EXPECT_EQ(Summary.Lines(), Expected);
+
+  SetProbeLanguage(TLanguage::German);
+  EXPECT_EQ(Summary.Lines().at(1),
+            "198.18.0.3 auf eth1: 1 Datagramm, 0 zugestellt, 1 verworfen (1 kein Text: nichts nach dem Kopf)");
+  EXPECT_NE(Summary.Lines().at(0).find("5 Datagramme, 2 zugestellt, 3 verworfen"), std::string::npos);
+  EXPECT_NE(Summary.Lines().at(0).find(", l\303\244ngste Pause 2,5 s"), std::string::npos);
+  SetProbeLanguage(TLanguage::English);
 }
 
-TEST(ListenSummary, WhereDeliveredDatagramsArrivedAndWhoNeverReachedAnAdapter) {
+TEST(ListenSummary, WhoNeverReachedAnAdapter) {
   TListenSummary Summary;
-  EXPECT_FALSE(Summary.DeliveredOn(""));
   Summary.Add("198.18.0.1", "lan", 0, Delivered);
   Summary.Add("198.18.0.3", "virtual", 10, Delivered);
   Summary.Add("198.18.0.3", "lan", 20, WrongHeader);
 
-  EXPECT_TRUE(Summary.DeliveredOn(""));
-  EXPECT_TRUE(Summary.DeliveredOn("lan"));
-  EXPECT_TRUE(Summary.DeliveredOn("virtual"));
-  EXPECT_FALSE(Summary.DeliveredOn("wifi"));
   EXPECT_EQ(Summary.SourcesNotOn("virtual"), std::vector<std::string>{"198.18.0.1"});
   EXPECT_EQ(Summary.SourcesNotOn("lan"), std::vector<std::string>{});
   EXPECT_EQ(Summary.SourcesNotOn("wifi"), (std::vector<std::string>{"198.18.0.1", "198.18.0.3"}));
 }
 
-TEST(ListenSummary, OnlyDeliveredDatagramsCountAsDeliveredOnAnAdapter) {
+TEST(ListenSummary, OnlyDatagramsEchopointHearsAndDeliversCountAsDelivered) {
   TListenSummary Summary;
+  EXPECT_FALSE(Summary.AnyDelivered());
   Summary.Add("198.18.0.1", "lan", 0, WrongHeader);
-  EXPECT_FALSE(Summary.DeliveredOn("lan"));
-  EXPECT_FALSE(Summary.DeliveredOn(""));
-  EXPECT_EQ(Summary.Lines(), std::vector<std::string>{
-                                 "198.18.0.1 on lan: 1 datagram, 0 delivered, 1 dropped (1 header word is not CVXML)"});
+  EXPECT_FALSE(Summary.AnyDelivered());
+  Summary.Add("198.18.0.1", "virtual", 500, Delivered, false);
+  Summary.Add("198.18.0.1", "virtual", 600, WrongHeader, false);
+  EXPECT_FALSE(Summary.AnyDelivered());
+  EXPECT_EQ(Summary.Lines(),
+            std::vector<std::string>{"198.18.0.1 on lan, virtual: 3 datagrams, 0 delivered, 1 dropped (1 not from "
+                                     "echocaster: wrong header word), 2 not heard by echopoint, longest gap 0.5 s"});
+  Summary.Add("198.18.0.1", "lan", 700, Delivered);
+  EXPECT_TRUE(Summary.AnyDelivered());
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+#include "probe/StatusReport.h"
+
+#include "probe/ExitCode.h"
+#include "probe/Language.h"
+#include "transport/MulticastEndpoint.h"
+
+namespace {
+
+constexpr std::size_t LabelWidth = 20;  // "Cantivo\\RemoteSender"
+
+class TReport {
+public:
+  void Line(const std::string& Text) { FLines.push_back(Text); }
+  // One finding: a label, then the text, marked as a problem where it is one.
+  void Finding(const std::string& Label, const std::string& Text, bool Problem = false) {
+    std::string Column = "  " + Label;
+    Column.resize(std::max(Column.size(), 2 + LabelWidth) + 2, ' ');
+    FLines.push_back(Column + (Problem ? Say({"PROBLEM: ", "PROBLEM: "}) : "") + Text);
+    FProblems += Problem;
+  }
+  void CannotTell(const std::string& Label, const std::string& Error) {
+    Finding(Label, Say({"cannot tell: %1", "nicht feststellbar: %1"}, {Error}));
+    FUnknown = true;
+  }
+  TStatusReport Done() {
+    if (FProblems > 0)
+      Line(SayCount(FProblems, {"%1 problem found.", "%1 Problem gefunden."},
+                    {"%1 problems found.", "%1 Probleme gefunden."}));
+    else if (FUnknown)
+      Line(Say({"No problem found, but not everything could be checked.",
+                "Kein Problem gefunden, aber nicht alles lie\303\237 sich pr\303\274fen."}));
+    else
+      Line(Say({"No problem found.", "Kein Problem gefunden."}));
+    return {FLines, FProblems > 0 ? ExitProblem : FUnknown ? ExitError : ExitOk};
+  }
+
+private:
+  std::vector<std::string> FLines;
+  std::size_t FProblems = 0;
+  bool FUnknown = false;
+};
+
+std::string Pids(const std::vector<unsigned long>& Pids) {
+  std::string Text;
+  for (const unsigned long Pid : Pids) Text += (Text.empty() ? "" : ", ") + std::to_string(Pid);
+  return Text;
+}
+
+std::string RoleSentence(TRole Role) {
+  switch (Role) {
+    case TRole::Operates:
+      return Say({"Cantivo is operated on this PC.", "An diesem PC wird Cantivo bedient."});
+    case TRole::Follows:
+      return Say({"This PC follows.", "Dieser PC folgt."});
+    case TRole::Both:
+      return Say({"Cantivo is operated on this PC, and it follows too.",
+                  "An diesem PC wird Cantivo bedient, und er folgt auch."});
+  }
+  return "";
+}
+
+void Head(TReport& Report, const TStatusFacts& Facts) {
+  Report.Line("echoprobe " + Facts.Version + Say({" in %1", " in %1"}, {Facts.Folder}));
+  std::string Installed;
+  if (Facts.EchocasterInstalled) Installed = "echocaster " + *Facts.EchocasterInstalled;
+  if (Facts.EchopointInstalled)
+    Installed += std::string(Installed.empty() ? "" : ", ") + "echopoint " + *Facts.EchopointInstalled;
+  if (!Installed.empty()) Report.Line(Say({"Installed here: %1.", "Hier installiert: %1."}, {Installed}));
+  const std::optional<TRole> Role = StatusRole(Facts);
+  if (Facts.GivenRole)
+    Report.Line(Say({"Role as given: %1", "Rolle laut --role: %1"}, {RoleSentence(*Role)}));
+  else if (Role)
+    Report.Line(RoleSentence(*Role));
+  else
+    Report.Line(
+        Say({"Neither echocaster.exe nor echopoint.exe lies beside echoprobe.exe, so this PC's role is "
+             "unknown:\nfor a verdict, give it: echoprobe status --role operates|follows|both",
+             "Weder echocaster.exe noch echopoint.exe liegt neben echoprobe.exe, die Rolle dieses PCs ist "
+             "also unbekannt:\nf\303\274r ein Urteil angeben: echoprobe status --role operates|follows|both"}));
+}
+
+void Program(TReport& Report, const char* Name, const std::vector<unsigned long>& Running, bool Needed) {
+  if (Running.size() > 1)
+    Report.Finding(Name,
+                   Say({"%1 copies run (pid %2): end them all (tray icon: Exit) and start one",
+                        "%1 Kopien laufen (PID %2): alle beenden (Tray-Symbol: Beenden) und eine starten"},
+                       {std::to_string(Running.size()), Pids(Running)}),
+                   true);
+  else if (Running.size() == 1)
+    Report.Finding(Name, Say({"running (pid %1)", "l\303\244uft (PID %1)"}, {Pids(Running)}));
+  else if (Needed)
+    Report.Finding(Name,
+                   Say({"not running: start it from the Start menu, or log on again",
+                        "l\303\244uft nicht: im Startmen\303\274 starten oder neu anmelden"}),
+                   true);
+  else
+    Report.Finding(Name, Say({"not running", "l\303\244uft nicht"}));
+}
+
+void RemoteSender(TReport& Report, const TStatusFacts& Facts, bool Needed) {
+  const std::string Label = "Cantivo\\RemoteSender";
+  const bool Runs = !Facts.Echocasters.empty();
+  switch (Facts.RemoteSender.State) {
+    case TFound::Unknown:
+      return Report.CannotTell(Label, Facts.RemoteSender.Error);
+    case TFound::Yes:
+      if (Runs)
+        return Report.Finding(Label, Say({"exists: echocaster reads what Cantivo writes",
+                                          "besteht: echocaster liest, was Cantivo schreibt"}));
+      return Report.Finding(Label,
+                            Say({"exists, but echocaster does not run: another program owns it",
+                                 "besteht, aber echocaster l\303\244uft nicht: ein anderes Programm besitzt ihn"}),
+                            Needed);
+    case TFound::No:
+      if (Runs)
+        return Report.Finding(Label,
+                              Say({"missing, although echocaster runs: it could not create it",
+                                   "fehlt, obwohl echocaster l\303\244uft: es konnte ihn nicht anlegen"}),
+                              Needed);
+      return Report.Finding(Label,
+                            Say({"missing: echocaster does not run, and what Cantivo writes goes nowhere",
+                                 "fehlt: echocaster l\303\244uft nicht, und was Cantivo schreibt, geht ins Leere"}),
+                            Needed);
+  }
+}
+
+void Messages(TReport& Report, const TStatusFacts& Facts, bool Needed) {
+  const std::string Label = "Cantivo\\Messages";
+  const bool Runs = !Facts.Echopoints.empty();
+  switch (Facts.Messages.State) {
+    case TFound::Unknown:
+      return Report.CannotTell(Label, Facts.Messages.Error);
+    case TFound::Yes:
+      if (Runs)
+        return Report.Finding(Label, Say({"exists: Cantivo listens for echopoint's texts",
+                                          "besteht: Cantivo wartet auf echopoints Texte"}));
+      return Report.Finding(Label, Say({"exists: Cantivo listens", "besteht: Cantivo wartet"}));
+    case TFound::No:
+      if (Runs)
+        return Report.Finding(Label,
+                              Say({"missing: Cantivo does not run or does not listen, and echopoint's texts go "
+                                   "nowhere",
+                                   "fehlt: Cantivo l\303\244uft nicht oder wartet nicht, und echopoints Texte gehen "
+                                   "ins Leere"}),
+                              Needed);
+      return Report.Finding(Label,
+                            Say({"missing: Cantivo does not run or does not listen",
+                                 "fehlt: Cantivo l\303\244uft nicht oder wartet nicht"}),
+                            Needed);
+  }
+}
+
+void Port(TReport& Report, const TStatusFacts& Facts, bool Needed) {
+  const std::string Label = Say({"UDP port %1", "UDP-Port %1"}, {std::to_string(CVPort)});
+  if (!Facts.PortHolders) return Report.CannotTell(Label, Facts.PortError);
+  for (const TPortHolder& Holder : *Facts.PortHolders) {
+    if (IsProgram(Holder.Process, u"echopoint.exe"))
+      Report.Finding(Label, Say({"held by %1", "gehalten von %1"}, {HolderText(Holder)}));
+    else
+      Report.Finding(Label,
+                     Say({"held by %1: echopoint cannot bind it while that program runs",
+                          "gehalten von %1: echopoint kann sich nicht binden, solange dieses Programm l\303\244uft"},
+                         {HolderText(Holder)}),
+                     Needed);
+  }
+  if (!Facts.PortHolders->empty()) return;
+  if (!Facts.Echopoints.empty())
+    return Report.Finding(Label,
+                          Say({"free: echopoint runs but does not listen; its message box said why (see also "
+                               "echoprobe adapters)",
+                               "frei: echopoint l\303\244uft, horcht aber nicht; seine Meldung sagte, warum (siehe "
+                               "auch echoprobe adapters)"}),
+                          true);
+  Report.Finding(Label, Say({"free: no program holds it", "frei: kein Programm h\303\244lt ihn"}));
+}
+
+void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
+  const std::string Label = Say({"firewall rule", "Firewall-Regel"});
+  switch (Facts.FirewallRule.State) {
+    case TFound::Unknown:
+      return Report.CannotTell(Label, Facts.FirewallRule.Error);
+    case TFound::Yes:
+      return Report.Finding(Label, Say({"\"echopoint\" is there", "\"echopoint\" ist vorhanden"}));
+    case TFound::No:
+      return Report.Finding(Label,
+                            Say({"no rule \"echopoint\": Windows Firewall may keep the datagrams from echopoint; "
+                                 "run the setup again",
+                                 "keine Regel \"echopoint\": die Windows-Firewall h\303\244lt die Datagramme "
+                                 "wom\303\266glich von echopoint fern; das Setup erneut ausf\303\274hren"}),
+                            Needed);
+  }
+}
+
+}  // namespace
+
+std::optional<TRole> StatusRole(const TStatusFacts& Facts) {
+  if (Facts.GivenRole) return Facts.GivenRole;
+  return RoleOfInstalled(Facts.EchocasterInstalled.has_value(), Facts.EchopointInstalled.has_value());
+}
+
+TStatusReport StatusReport(const TStatusFacts& Facts) {
+  TReport Report;
+  Head(Report, Facts);
+  const std::optional<TRole> Role = StatusRole(Facts);
+  const bool Caster = Role && NeedsEchocaster(*Role), Point = Role && NeedsEchopoint(*Role);
+  if (!Role || Caster || !Facts.Echocasters.empty()) Program(Report, "echocaster", Facts.Echocasters, Caster);
+  if (!Role || Point || !Facts.Echopoints.empty()) Program(Report, "echopoint", Facts.Echopoints, Point);
+  if (!Role || Caster) RemoteSender(Report, Facts, Caster);
+  if (!Role || Point) {
+    Messages(Report, Facts, Point);
+    Port(Report, Facts, Point);
+    FirewallRule(Report, Facts, Point);
+  }
+  return Report.Done();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// status's verdict: what it found on this PC, judged for the PC's role, as lines in the probe's
+// language and an exit code. Only what the role needs can be a problem; a second copy of a
+// program, and an echopoint that runs without holding the port, always are. With the role
+// unknown nothing else is a problem.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "probe/PortHolder.h"
+#include "probe/Role.h"
+
+enum class TFound { Yes, No, Unknown };
+
+struct TFinding {
+  TFound State = TFound::Unknown;
+  std::string Error;  // why it is unknown
+};
+
+struct TStatusFacts {
+  std::string Folder;   // where echoprobe.exe lies
+  std::string Version;  // echoprobe's
+  // The programs' versions where they are installed beside echoprobe ("?" when unreadable).
+  std::optional<std::string> EchocasterInstalled, EchopointInstalled;
+  std::optional<TRole> GivenRole;                       // --role
+  std::vector<unsigned long> Echocasters, Echopoints;   // the running copies' process ids
+  TFinding RemoteSender;                                // the mailslot echocaster owns
+  TFinding Messages;                                    // the mailslot Cantivo owns
+  std::optional<std::vector<TPortHolder>> PortHolders;  // none: unknown, for PortError
+  std::string PortError;
+  TFinding FirewallRule;  // the inbound rule "echopoint"
+};
+
+// The role the verdict is given for: --role, else the installed programs'; none when neither.
+std::optional<TRole> StatusRole(const TStatusFacts& Facts);
+
+struct TStatusReport {
+  std::vector<std::string> Lines;
+  int ExitCode;  // ExitOk, ExitProblem, or ExitError when something could not be told
+};
+
+TStatusReport StatusReport(const TStatusFacts& Facts);
