@@ -1,9 +1,6 @@
 #include "probe/CommandLine.h"
 
-#include <algorithm>
-
 #include "probe/Commands.h"
-#include "probe/HelpTexts.h"
 
 namespace {
 
@@ -41,25 +38,6 @@ std::vector<std::string> WithoutCommonOptions(const std::vector<std::string>& Ar
       Rest.push_back(Arg);
   }
   return Rest;
-}
-
-std::string Padded(std::string Text, std::size_t Width) {
-  if (Text.size() < Width) Text.resize(Width, ' ');
-  return Text;
-}
-
-std::string Overview() {
-  std::vector<std::string> Usages;
-  std::size_t Width = 0;
-  for (const TCommandRow& Row : CommandTable()) {
-    const std::string Usage = Say(Row.Usage);
-    Usages.push_back("  echoprobe " + std::string(Row.Name) + (Usage.empty() ? "" : " " + Usage));
-    Width = std::max(Width, Usages.back().size());
-  }
-  std::string Text = Say(OverviewHead) + "\n";
-  for (std::size_t I = 0; I < Usages.size(); ++I)
-    Text += Padded(Usages[I], Width + 2) + Say(CommandTable()[I].Summary) + "\n";
-  return Text + "\n" + Say(OverviewTail);
 }
 
 }  // namespace
@@ -123,5 +101,3 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   if (!Line.Help && !Line.Version) Line.Error = Line.Command->Parse(Rest, Line);
   return Line;
 }
-
-std::string HelpText(const TCommandRow* Command) { return Command ? Say(*Command->Help) : Overview(); }

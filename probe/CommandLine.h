@@ -27,9 +27,6 @@ constexpr int MaxListenSeconds = 86400;
 // give no Command with an empty Error: the caller shows the overview as a usage error.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
-// The help of Command, or of echoprobe as a whole for none.
-std::string HelpText(const TCommandRow* Command);
-
 // Each command's reading of its arguments (the common options taken out): what is wrong, or empty.
 std::string ParseNoArguments(const std::vector<std::string>& Args, TCommandLine& Line);
 std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line);

@@ -1,38 +1,166 @@
 #include "probe/Commands.h"
-#include "probe/HelpTexts.h"
+
+#include <algorithm>
+
 #include "probe/Role.h"
 
 namespace {
+
+constexpr TText OverviewHead = {
+    "echoprobe: shows why a PC does not follow.\n",
+    "echoprobe: zeigt, warum ein PC nicht folgt.\n",
+};
+
+constexpr TText OverviewTail = {
+    "echoprobe COMMAND --help tells more; --pause after a command waits for a key at the end;\n"
+    "echoprobe --version shows the version. No administrator rights are needed.\n"
+    "Exit codes: 0 fine, 1 a problem found, 2 wrong command line, 3 error,\n"
+    "4 another program holds UDP port 19151 (listen).\n",
+    "echoprobe BEFEHL --help sagt mehr; --pause nach einem Befehl wartet am Ende auf eine Taste;\n"
+    "echoprobe --version zeigt die Version. Administratorrechte sind nicht n\303\266tig.\n"
+    "Exit-Codes: 0 alles gut, 1 ein Problem gefunden, 2 falsche Befehlszeile, 3 Fehler,\n"
+    "4 ein anderes Programm h\303\244lt UDP-Port 19151 (listen).\n",
+};
 
 constexpr TCommandRow Rows[] = {
     {"adapters",
      {"", ""},
      {"the adapters as echopoint sees them, and the one it binds",
       "die Adapter, wie echopoint sie sieht, und der, an den es sich bindet"},
-     &AdaptersHelp,
+     {
+         "echoprobe adapters\n"
+         "\n"
+         "Lists every network adapter in the order echopoint sees them, with its type, state and\n"
+         "addresses, and says which address echopoint binds (UDP port 19151, joined to 224.0.0.1)\n"
+         "and why it passes over the others. echopoint takes the first IPv4 address of an adapter\n"
+         "that is up; a PC whose first such adapter is a virtual one hears nothing from the sender.\n"
+         "\n"
+         "Exit codes: 0 echopoint has an address to bind, 1 it has none and binds to any address,\n"
+         "3 error.\n",
+         "echoprobe adapters\n"
+         "\n"
+         "Listet jeden Netzwerkadapter in der Reihenfolge, in der echopoint sie sieht, mit Typ, Zustand\n"
+         "und Adressen, und sagt, an welche Adresse sich echopoint bindet (UDP-Port 19151, Gruppe\n"
+         "224.0.0.1) und warum es die anderen \303\274bergeht. echopoint nimmt die erste IPv4-Adresse eines\n"
+         "aktiven Adapters; ein PC, dessen erster solcher Adapter ein virtueller ist, h\303\266rt nichts vom\n"
+         "Sender.\n"
+         "\n"
+         "Exit-Codes: 0 echopoint hat eine Adresse, 1 es hat keine und bindet sich an jede Adresse,\n"
+         "3 Fehler.\n",
+     },
      ParseNoArguments,
      RunAdapters},
     {"listen",
      {"[SECONDS]", "[SEKUNDEN]"},
      {"every datagram that reaches this PC, with echopoint's verdict",
       "jedes Datagramm, das diesen PC erreicht, mit echopoints Urteil"},
-     &ListenHelp,
+     {
+         "echoprobe listen [SECONDS]\n"
+         "\n"
+         "Joins 224.0.0.1 on every adapter that is up with an IPv4 address and listens on UDP port\n"
+         "19151 for SECONDS (default 30; Ctrl+C ends it early). One line per datagram: time,\n"
+         "adapter, source address and port (\"this PC\" marks its own), TTL, size, and what echopoint\n"
+         "does with it: delivered, dropped and why, or not heard by echopoint where it arrived on\n"
+         "another adapter than echopoint's. A summary per source ends it.\n"
+         "\n"
+         "echoprobe never takes the port from a running echopoint. Where the system does not let it\n"
+         "listen beside echopoint, it says so: end echopoint (tray icon: Beenden / Exit), listen, then\n"
+         "start echopoint again. An echopoint started while echoprobe listens may fail to bind.\n"
+         "\n"
+         "Exit codes: 0 datagrams that echopoint delivers arrived on its adapter, 1 none did,\n"
+         "2 wrong command line, 3 error, 4 another program holds the port.\n",
+         "echoprobe listen [SEKUNDEN]\n"
+         "\n"
+         "Tritt der Gruppe 224.0.0.1 auf jedem aktiven Adapter mit IPv4-Adresse bei und horcht\n"
+         "SEKUNDEN lang auf UDP-Port 19151 (ohne Angabe 30; Strg+C beendet es fr\303\274her). Eine Zeile je\n"
+         "Datagramm: Zeit, Adapter, Absenderadresse und -port (\"dieser PC\" kennzeichnet die eigene),\n"
+         "TTL, Gr\303\266\303\237e und was echopoint damit tut: zugestellt, verworfen und warum, oder von echopoint\n"
+         "nicht geh\303\266rt, wo es auf einem anderen Adapter als dem von echopoint ankam. Zum Schluss eine\n"
+         "Zusammenfassung je Absender.\n"
+         "\n"
+         "echoprobe nimmt einem laufenden echopoint nie den Port. Wo das System es nicht neben echopoint\n"
+         "horchen l\303\244sst, sagt es das: echopoint beenden (Tray-Symbol: Beenden), horchen, dann echopoint\n"
+         "wieder starten. Ein echopoint, das startet, w\303\244hrend echoprobe horcht, kann sich wom\303\266glich\n"
+         "nicht binden.\n"
+         "\n"
+         "Exit-Codes: 0 Datagramme, die echopoint zustellt, kamen auf seinem Adapter an, 1 keine,\n"
+         "2 falsche Befehlszeile, 3 Fehler, 4 ein anderes Programm h\303\244lt den Port.\n",
+     },
      ParseListen,
      RunListen},
     {"send",
      {"[TEXT]", "[TEXT]"},
      {"sends one test datagram, as echocaster does", "sendet ein Testdatagramm, wie echocaster es tut"},
-     &SendHelp,
+     {
+         "echoprobe send [TEXT]\n"
+         "\n"
+         "Sends TEXT, or a harmless test text, as one datagram to 224.0.0.1, UDP port 19151, with\n"
+         "TTL 1, exactly as echocaster sends what Cantivo writes. echopoint on the other PCs writes\n"
+         "the text into their Cantivo's mailslot: check there (echoprobe listen, or Cantivo).\n"
+         "\n"
+         "Exit codes: 0 sent, 3 error.\n",
+         "echoprobe send [TEXT]\n"
+         "\n"
+         "Sendet TEXT oder einen harmlosen Testtext als ein Datagramm an 224.0.0.1, UDP-Port 19151,\n"
+         "mit TTL 1, genau so, wie echocaster sendet, was Cantivo schreibt. echopoint auf den anderen\n"
+         "PCs schreibt den Text in den Mailslot ihres Cantivo: dort nachsehen (echoprobe listen oder\n"
+         "Cantivo).\n"
+         "\n"
+         "Exit-Codes: 0 gesendet, 3 Fehler.\n",
+     },
      ParseSend,
      RunSend},
     {"status",
      {"[--role ROLE]", "[--role ROLLE]"},
      {"whether this PC can play its role: programs, mailslots, port, firewall",
       "ob dieser PC seine Rolle spielen kann: Programme, Mailslots, Port, Firewall"},
-     &StatusHelp,
+     {
+         "echoprobe status [--role operates|follows|both]\n"
+         "\n"
+         "Checks whether this PC can play its role, and says what keeps it from doing so. The role\n"
+         "comes from the programs installed beside echoprobe.exe (echocaster.exe: Cantivo is operated\n"
+         "here; echopoint.exe: this PC follows; or both), or from --role. Checked for echocaster: it\n"
+         "runs once and owns the mailslot Cantivo\\RemoteSender. For echopoint: it runs once and holds\n"
+         "UDP port 19151, the mailslot Cantivo\\Messages exists (Cantivo listens), and Windows\n"
+         "Firewall has the rule \"echopoint\" that the setup adds. Nothing is written into a mailslot.\n"
+         "\n"
+         "Exit codes: 0 no problem found, 1 a problem found, 2 wrong command line, 3 a check could\n"
+         "not run.\n",
+         "echoprobe status [--role operates|follows|both]\n"
+         "\n"
+         "Pr\303\274ft, ob dieser PC seine Rolle spielen kann, und sagt, was ihn daran hindert. Die Rolle\n"
+         "ergibt sich aus den Programmen neben echoprobe.exe (echocaster.exe: hier wird Cantivo\n"
+         "bedient; echopoint.exe: dieser PC folgt; oder beide) oder aus --role. Gepr\303\274ft wird f\303\274r\n"
+         "echocaster: es l\303\244uft einmal und besitzt den Mailslot Cantivo\\RemoteSender. F\303\274r echopoint:\n"
+         "es l\303\244uft einmal und h\303\244lt UDP-Port 19151, der Mailslot Cantivo\\Messages besteht (Cantivo\n"
+         "h\303\266rt zu), und die Windows-Firewall hat die Regel \"echopoint\", die das Setup anlegt. In\n"
+         "die Mailslots wird nichts geschrieben.\n"
+         "\n"
+         "Exit-Codes: 0 kein Problem gefunden, 1 ein Problem gefunden, 2 falsche Befehlszeile,\n"
+         "3 eine Pr\303\274fung konnte nicht laufen.\n",
+     },
      ParseStatus,
      RunStatus},
 };
+
+std::string Padded(std::string Text, std::size_t Width) {
+  if (Text.size() < Width) Text.resize(Width, ' ');
+  return Text;
+}
+
+std::string Overview() {
+  std::vector<std::string> Usages;
+  std::size_t Width = 0;
+  for (const TCommandRow& Row : CommandTable()) {
+    const std::string Usage = Say(Row.Usage);
+    Usages.push_back("  echoprobe " + std::string(Row.Name) + (Usage.empty() ? "" : " " + Usage));
+    Width = std::max(Width, Usages.back().size());
+  }
+  std::string Text = Say(OverviewHead) + "\n";
+  for (std::size_t I = 0; I < Usages.size(); ++I)
+    Text += Padded(Usages[I], Width + 2) + Say(CommandTable()[I].Summary) + "\n";
+  return Text + "\n" + Say(OverviewTail);
+}
 
 }  // namespace
 
@@ -44,3 +172,5 @@ const TCommandRow* CommandNamed(std::string_view Name) {
     if (Row.Name == Lower) return &Row;
   return nullptr;
 }
+
+std::string HelpText(const TCommandRow* Command) { return Command ? Say(Command->Help) : Overview(); }

@@ -1,6 +1,6 @@
 #pragma once
 // echoprobe's commands, one row each: the command line's parsing, the help and the dispatch
-// all walk this table. A new command is a new row, its help text and its run.
+// all walk this table. A new command is a new row and its run.
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +13,7 @@ struct TCommandRow {
   std::string_view Name;  // in lower case
   TText Usage;            // the arguments, as the overview shows them: "[SECONDS]"
   TText Summary;          // one line for the overview
-  const TText* Help;      // the command's own help
+  TText Help;             // the command's own help
   std::string (*Parse)(const std::vector<std::string>& Args, TCommandLine& Line);
   // Prints the report and returns its exit code (probe/ExitCode.h); errors of the system leave
   // as exceptions (support/Exception.h).
@@ -24,6 +24,10 @@ std::span<const TCommandRow> CommandTable();
 
 // The row of that name, case ignored; none when there is no such command.
 const TCommandRow* CommandNamed(std::string_view Name);
+
+// The help of Command in the probe's language, or of echoprobe as a whole (every row's usage and
+// summary) for none.
+std::string HelpText(const TCommandRow* Command);
 
 // The runs (probe/win/).
 int RunAdapters(const TCommandLine& Line);

@@ -1,5 +1,7 @@
 #include "probe/StatusReport.h"
 
+#include <algorithm>
+
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
 #include "transport/MulticastEndpoint.h"
@@ -16,7 +18,7 @@ public:
     std::string Column = "  " + Label;
     Column.resize(std::max(Column.size(), 2 + LabelWidth) + 2, ' ');
     FLines.push_back(Column + (Problem ? Say({"PROBLEM: ", "PROBLEM: "}) : "") + Text);
-    FProblems += Problem;
+    if (Problem) ++FProblems;
   }
   void CannotTell(const std::string& Label, const std::string& Error) {
     Finding(Label, Say({"cannot tell: %1", "nicht feststellbar: %1"}, {Error}));

@@ -30,7 +30,7 @@ TFinding Unknown(const std::string& Reason) { return {TFound::Unknown, Reason}; 
 
 TFinding EchopointFirewallRule() {
   const std::u16string Netsh = NetshPath();
-  std::u16string Command = u"\"" + Netsh + u"\" advfirewall firewall show rule name=echopoint dir=in";
+  std::u16string Command = u"\"" + Netsh + u"\" advfirewall firewall show rule name=echopoint";
   const TUniqueHandle Nul = NulDevice();
   STARTUPINFOW Startup = {};
   Startup.cb = sizeof Startup;
