@@ -1,34 +1,49 @@
 """echoprobe on a virtual LAN, checked against the real programs: PC 1 sends (echocaster,
-echoprobe send, raw datagrams), PC 2 receives, PC 3 gets a second adapter."""
+echoprobe send, raw datagrams), PC 2 receives, PC 3 gets a second adapter.
+
+Each PC's Wine prefix holds the recording stand-in for netsh.exe (Wine has no firewall), which
+answers "show rule" from the rules added to it and not deleted."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from lan import HEADER, Lan, Lines, VLAN, datagram, until
+from lan import HEADER, Lan, Lines, VLAN, WINE_RUN, datagram, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+NETSH = os.path.join(BUILD, "tests", "installer", "netsh.exe")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+VERSION = re.search(r"project\(\w+ VERSION ([\d.]+)", open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
+FOLDER = "C:\\Program Files\\echocaster"
+RULE = ["name=echopoint", "dir=in", "action=allow", "program=%s\\echopoint.exe" % FOLDER, "protocol=UDP",
+        "localport=19151", "remoteip=localsubnet", "profile=any", "enable=yes"]
+LOCALES = {"German": "de_DE.UTF-8", "English": "en_US.UTF-8", "French, so English": "fr_FR.UTF-8"}
 RAWSEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rawsend.py")
 OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
 SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
 WM_CLOSE = 0x0010
 EXIT_OK, EXIT_PROBLEM, EXIT_USAGE, EXIT_PORT_HELD = 0, 1, 2, 4
-# time  adapter  source:port  ttl N  SIZE bytes  delivered  "text" | dropped: REASON  [hex]
-ARRIVAL = re.compile(r'^\d\d:\d\d:\d\d\.\d{3}  (\S+)  ([\d.]+):(\d+)  ttl (\S+)  (\d+) bytes  '
-                     r'(?:delivered  "(.*)"|dropped: (.*?)(?:  \[.*\])?)$')
+NOT_HEARD = "not heard by echopoint"
+# time  adapter  source:port[ (this PC)]  ttl N  SIZE bytes  then: delivered  "text" |
+# dropped: REASON  [hex] | not heard by echopoint  "text" or [hex]
+ARRIVAL = re.compile(r'^\d\d:\d\d:\d\d\.\d{3}  (\S+)  ([\d.]+):(\d+)( \(this PC\))?  ttl (\S+)  (\d+) bytes  '
+                     r'(?:delivered  "(.*)"|dropped: (.*?)(?:  \[.*\])?|(%s)(?:  "(.*)"|  \[.*\])?)$' % NOT_HEARD)
 
 
-def arrivals(output):
-    """(adapter, address, port, ttl, size, verdict, text) per datagram line."""
+def arrivals(output, own=False):
+    """(adapter, address, port, ttl, size, verdict, text) per datagram line; own adds whether
+    the source is marked as this PC."""
     found = []
     for line in output.splitlines():
         m = ARRIVAL.match(line)
         if m:
-            adapter, address, port, ttl, size, text, reason = m.groups()
-            found.append((adapter, address, int(port), ttl, int(size), reason or "delivered", text))
+            adapter, address, port, mark, ttl, size, text, reason, not_heard, unheard_text = m.groups()
+            found.append((adapter, address, int(port), ttl, int(size), not_heard or reason or "delivered",
+                          text or unheard_text) + ((mark is not None,) if own else ()))
     return found
 
 
@@ -36,14 +51,46 @@ class Probe(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.lan = Lan("e2eprb%d" % (os.getpid() % 100), 3, BUILD)
+        for host in range(1, 4):
+            shutil.copy(NETSH, cls.path(host, "windows", "system32", "netsh.exe"))
+            cls.lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native",
+                         "/f")
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
+    @classmethod
+    def path(cls, host, *parts):
+        """A file of the PC's drive C:."""
+        return os.path.join(cls.lan.prefix(host), "drive_c", *parts)
+
     def probe(self, host, *args):
         code, out = self.lan.run(host, "echoprobe", *args)
         return code, out.replace("\r\n", "\n")
+
+    def run_in(self, host, locale, *argv, input=None):
+        """Runs a command line on a PC in that locale; its exit code and output."""
+        done = subprocess.run([VLAN, "exec", self.lan.name, str(host), WINE_RUN] + list(argv), input=input,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60,
+                              env=dict(os.environ, LC_ALL=LOCALES[locale]))
+        return done.returncode, done.stdout.decode("utf-8").replace("\r\n", "\n")
+
+    def netsh(self, host, *args):
+        return self.lan.wine(host, "netsh", "advfirewall", "firewall", *args)[0]
+
+    def install(self, host, programs):
+        """The setup's files on a PC: the programs and echoprobe in one folder, echopoint's
+        firewall rule; undone at the end of the test."""
+        folder = self.path(host, "Program Files", "echocaster")
+        os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, folder)
+        for program in programs + ["echoprobe"]:
+            shutil.copy(self.lan.exe(program), folder)
+        if "echopoint" in programs:
+            self.assertEqual(self.netsh(host, "add", "rule", *RULE), 0)
+            self.addCleanup(self.netsh, host, "delete", "rule", "name=echopoint")
+        return FOLDER + "\\echoprobe.exe"
 
     def ip(self, *args):
         subprocess.run(["ip"] + list(args), check=True)
@@ -77,16 +124,18 @@ class Probe(unittest.TestCase):
         time.sleep(0.5)
         return cantivo
 
-    def listen_while(self, host, seconds, action):
+    def listen_while(self, host, seconds, action, locale="English"):
         """Runs echoprobe listen on a PC, does action once it listens; its exit code and output."""
         with tempfile.TemporaryFile() as out:
-            process = self.lan.start(host, "echoprobe", "listen", str(seconds), stdout=out)
+            process = self.lan.start(host, "echoprobe", "listen", str(seconds), stdout=out,
+                                     env=dict(os.environ, LC_ALL=LOCALES[locale]))
 
             def output():
                 out.seek(0)
                 return out.read().decode("utf-8", "replace")
 
-            self.assertTrue(until(lambda: "Listening on" in output() or process.poll() is not None, 60), output())
+            listening = re.compile(r"(?m)^(Listening on|Horche auf) 224\.0\.0\.1:19151 ")
+            self.assertTrue(until(lambda: listening.search(output()) or process.poll() is not None, 60), output())
             action()
             process.wait(timeout=seconds + 60)
             return process.returncode, output().replace("\r\n", "\n")
@@ -138,8 +187,10 @@ class Probe(unittest.TestCase):
                 other = "10.88.0.3" if follows else "198.18.0.3"
                 self.assertRegex(out, r"(?m)^  %s +skipped: echopoint takes only the first IPv4 address$" % other)
 
-                code, out = self.listen_while(3, 4, lambda: self.probe(1, "send", "where to"))
-                self.assertEqual([(a, t) for a, _, _, _, _, _, t in arrivals(out)], [("eth0", "where to")], out)
+                code, out = self.listen_while(3, 8, lambda: self.probe(1, "send", "where to"))
+                verdict = "delivered" if follows else NOT_HEARD
+                self.assertEqual([(a, v, t) for a, _, _, _, _, v, t in arrivals(out)], [("eth0", verdict, "where to")],
+                                 out)
                 self.assertEqual(code, EXIT_OK if follows else EXIT_PROBLEM, out)
                 self.assertEqual("echopoint listens on virt0 only" in out, not follows, out)
 
@@ -159,29 +210,29 @@ class Probe(unittest.TestCase):
              "<CVAction Name=\"Presenter.SetPage\" Page=\"1\"/>"),
             ("Gr\u00fc\u00dfe aus K\u00f6ln", "delivered", "Gr\u00fc\u00dfe aus K\u00f6ln"),
             ("a\u0002b", "delivered", "a\\x02b"),
-            ("x" * 8186, "larger than 8192 bytes", None),
+            ("x" * 8186, "too long: over echopoint's limit of 8192 bytes", None),
             ("last", "delivered", "last"),
         ]
         code, out = self.listen_while(2, 8, lambda: self.lan.write(1, OUT_SLOT, [text for text, _, _ in cases]))
         (port,) = {int(s.rsplit(":", 1)[1]) for s in self.udp_sockets(1, "echocaster.exe")}
         self.assertEqual(arrivals(out), [("eth0", "198.18.0.1", port, "1", 7 + len(text.encode("utf-8")), verdict, shown)
                                          for text, verdict, shown in cases], out)
-        self.assertIn("198.18.0.1 on eth0: 5 datagrams, 4 delivered, 1 dropped (1 larger than 8192 bytes), "
-                      "longest gap ", out)
+        self.assertIn("198.18.0.1 on eth0: 5 datagrams, 4 delivered, 1 dropped (1 too long: over echopoint's limit of "
+                      "8192 bytes), longest gap ", out)
         self.assertEqual(code, EXIT_OK, out)
 
     def test_listen_names_the_drop_reason_of_each_malformed_datagram(self):
         cases = [  # datagram, what echoprobe says of it
-            ("", "empty datagram"),
-            ("03435658" "4d4c0278", "first byte is not 0x02"),
-            ("02637678" "6d6c0278", "header word is not CVXML"),
-            ("02435658" "4d0278", "header word is not CVXML"),
-            ("02024356" "58" "4d4c0278", "header word is not CVXML"),
-            ("02435658" "4d4c", "no text after the header"),
-            (HEADER, "no text after the header"),
-            (HEADER + "c3", "text is not valid UTF-8"),
-            (HEADER + "ed" "a080", "text is not valid UTF-8"),
-            (datagram("z" * 8186), "larger than 8192 bytes"),
+            ("", "not from echocaster: empty datagram"),
+            ("03435658" "4d4c0278", "not from echocaster: wrong start byte"),
+            ("02637678" "6d6c0278", "not from echocaster: wrong header word"),
+            ("02435658" "4d0278", "not from echocaster: wrong header word"),
+            ("02024356" "58" "4d4c0278", "not from echocaster: wrong header word"),
+            ("02435658" "4d4c", "no text: nothing after the header"),
+            (HEADER, "no text: nothing after the header"),
+            (HEADER + "c3", "garbled text: not valid UTF-8"),
+            (HEADER + "ed" "a080", "garbled text: not valid UTF-8"),
+            (datagram("z" * 8186), "too long: over echopoint's limit of 8192 bytes"),
             (datagram("z" * 8185), "delivered"),
             (datagram("x"), "delivered"),
         ]
@@ -189,9 +240,10 @@ class Probe(unittest.TestCase):
         code, out = self.listen_while(2, 5, lambda: sent.append(self.send_raw(1, 1, [d for d, _ in cases])))
         self.assertEqual([(a, s, p, ttl, size, verdict) for a, s, p, ttl, size, verdict, _ in arrivals(out)],
                          [("eth0", "198.18.0.1", sent[0], "1", len(d) // 2, reason) for d, reason in cases], out)
-        self.assertIn("198.18.0.1 on eth0: 12 datagrams, 2 delivered, 10 dropped (1 empty datagram, 1 first byte is "
-                      "not 0x02, 3 header word is not CVXML, 2 no text after the header, 2 text is not valid UTF-8, "
-                      "1 larger than 8192 bytes), longest gap ", out)
+        self.assertIn("198.18.0.1 on eth0: 12 datagrams, 2 delivered, 10 dropped (1 not from echocaster: empty datagram, "
+                      "1 not from echocaster: wrong start byte, 3 not from echocaster: wrong header word, 2 no text: "
+                      "nothing after the header, 2 garbled text: not valid UTF-8, 1 too long: over echopoint's limit "
+                      "of 8192 bytes), longest gap ", out)
         self.assertEqual(code, EXIT_OK, out)
 
     def test_listen_reports_the_time_to_live_each_datagram_came_with(self):
@@ -228,36 +280,142 @@ class Probe(unittest.TestCase):
                 size, data, shown = line.split(" ", 2)
                 self.assertTrue(bytes.fromhex(data).decode("cp1252").startswith(text), line)
 
+    def test_listen_marks_the_datagrams_this_pc_sent_itself(self):
+        code, out = self.listen_while(2, 10, lambda: [self.probe(2, "send", "from here"),
+                                                      self.probe(1, "send", "from there")])
+        self.assertEqual([(a, own, t) for _, a, _, _, _, _, t, own in arrivals(out, own=True)],
+                         [("198.18.0.2", True, "from here"), ("198.18.0.1", False, "from there")], out)
+        self.assertIn("198.18.0.2 (this PC) on eth0: 1 datagram, 1 delivered", out)
+        self.assertEqual(code, EXIT_OK, out)
+
     def test_status_with_and_without_the_programs_and_cantivo(self):
-        def status(host):
-            code, out = self.probe(host, "status")
-            self.assertEqual(code, EXIT_OK, out)
+        def status(host, *args, code=EXIT_OK):
+            got, out = self.probe(host, "status", *args)
+            self.assertEqual(got, code, out)
             return out
 
-        out = status(2)
-        for expected in ["echocaster  not running", "echopoint   not running",
-                         "Cantivo\\RemoteSender  missing: echocaster does not run",
-                         "Cantivo\\Messages      missing: Cantivo does not run or does not listen\n",
-                         "free: no program holds it"]:
+        out = status(2)  # run from the build, beside no program: no role, so nothing counts against it
+        for expected in ["role is unknown", "  echocaster            not running\n",
+                         "  echopoint             not running\n",
+                         "  Cantivo\\RemoteSender  missing: echocaster does not run",
+                         "  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n",
+                         "  UDP port 19151        free: no program holds it\n",
+                         "  firewall rule         no rule \"echopoint\"", "\nNo problem found.\n"]:
             self.assertIn(expected, out)
 
         cantivo = self.start_cantivo(2)
-        self.assertIn("Cantivo\\Messages      exists: Cantivo listens\n", status(2))
+        self.assertIn("  Cantivo\\Messages      exists: Cantivo listens\n", status(2))
 
         self.start_program(2, "echopoint", RECEIVER)
-        out = status(2)
-        self.assertRegex(out, r"echopoint   running \(pid \d+\)")
-        self.assertIn("Cantivo\\Messages      exists: Cantivo listens for echopoint's texts", out)
-        self.assertRegex(out, r"held by echopoint\.exe \(pid \d+\) on ")
+        out = status(2, "--role", "follows", code=EXIT_PROBLEM)  # this PC has no firewall rule
+        self.assertRegex(out, r"  echopoint             running \(pid \d+\)\n")
+        self.assertIn("  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n", out)
+        self.assertRegex(out, r"  UDP port 19151        held by echopoint\.exe \(pid \d+\) on ")
+        self.assertIn("  firewall rule         PROBLEM: no rule \"echopoint\"", out)
+        self.assertNotIn("RemoteSender", out)
+        self.assertTrue(out.endswith("\n1 problem found.\n"), out)
 
         self.start_program(1, "echocaster", SENDER)
+        out = status(1, "--role", "operates")
+        self.assertRegex(out, r"  echocaster            running \(pid \d+\)\n")
+        self.assertIn("  Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes\n", out)
+        for absent in ["Messages", "UDP port", "firewall", "PROBLEM"]:
+            self.assertNotIn(absent, out)
         out = status(1)
-        self.assertRegex(out, r"echocaster  running \(pid \d+\)")
-        self.assertIn("Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes", out)
-        self.assertIn("Cantivo\\Messages      missing: Cantivo does not run or does not listen\n", out)
-        self.assertIn("free: no program holds it", out)
+        self.assertIn("  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n", out)
+        self.assertIn("  UDP port 19151        free: no program holds it\n", out)
         # Nothing was written into a mailslot: echocaster sent nothing, Cantivo got nothing.
         self.assertTrue(cantivo.silent(2), "status wrote into a mailslot")
+
+    def test_status_judges_an_installed_following_pc(self):
+        probe = self.install(2, ["echopoint"])
+        self.start_cantivo(2)
+        self.start_program(2, "echopoint", RECEIVER)
+
+        def status(code):
+            got, out = self.run_in(2, "English", probe, "status")
+            self.assertEqual(got, code, out)
+            self.assertEqual(out.splitlines()[:3], ["echoprobe %s in %s" % (VERSION, FOLDER),
+                                                    "Installed here: echopoint %s." % VERSION, "This PC follows."])
+            for absent in ["  echocaster ", "RemoteSender"]:  # what only the operated PC needs
+                self.assertNotIn(absent, out)
+            return out
+
+        out = status(EXIT_OK)
+        self.assertIn("  firewall rule         \"echopoint\" is there\n", out)
+        self.assertNotIn("PROBLEM", out)
+        self.assertTrue(out.endswith("\nNo problem found.\n"), out)
+
+        with self.subTest("the firewall rule missing"):
+            self.assertEqual(self.netsh(2, "delete", "rule", "name=echopoint", "dir=in"), 0)
+            out = status(EXIT_PROBLEM)
+            self.assertIn("  firewall rule         PROBLEM: no rule \"echopoint\": Windows Firewall may keep the "
+                          "datagrams from echopoint; run the setup again\n", out)
+            self.assertTrue(out.endswith("\n1 problem found.\n"), out)
+            self.assertEqual(self.netsh(2, "add", "rule", *RULE), 0)
+
+        with self.subTest("two copies of echopoint"):
+            handles = self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split()
+            second = self.lan.start(2, "echopoint")
+            self.addCleanup(second.kill)
+            self.assertEqual(len(self.lan.wait_boxes(2, 1)), 1, "the second copy did not fail to bind")
+            out = status(EXIT_PROBLEM)
+            self.assertRegex(out, r"  echopoint             PROBLEM: 2 copies run \(pid \d+, \d+\): end them all")
+            self.assertTrue(out.endswith("\n1 problem found.\n"), out)
+            self.lan.close_boxes(2)
+            new = [h for h in self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split() if h not in handles]
+            self.lan.post(2, new[0], WM_CLOSE)
+            second.wait(timeout=20)
+
+        self.assertEqual(status(EXIT_OK).count("PROBLEM"), 0)
+
+    def test_texts_follow_the_users_language(self):
+        probe = self.install(1, ["echocaster"])  # and echocaster not running
+        cases = [  # locale, lines expected
+            ("German", ["An diesem PC wird Cantivo bedient.",
+                        "  echocaster            PROBLEM: l\u00e4uft nicht: im Startmen\u00fc starten oder neu anmelden",
+                        "2 Probleme gefunden."]),
+            ("English", ["Cantivo is operated on this PC.",
+                         "  echocaster            PROBLEM: not running: start it from the Start menu, or log on again",
+                         "2 problems found."]),
+            ("French, so English", ["Cantivo is operated on this PC.", "2 problems found."]),
+        ]
+        for locale, expected in cases:
+            with self.subTest(locale=locale):
+                code, out = self.run_in(1, locale, probe, "STATUS")
+                self.assertEqual(code, EXIT_PROBLEM, out)
+                for line in expected:
+                    self.assertIn(line, out.splitlines())
+        code, out = self.run_in(1, "German", probe, "Status", "--help")
+        self.assertEqual(code, EXIT_OK, out)
+        self.assertIn("Pr\u00fcft, ob dieser PC seine Rolle spielen kann", out)
+        code, out = self.run_in(1, "German", probe, "listne")
+        self.assertEqual(code, EXIT_USAGE, out)
+
+        code, out = self.listen_while(2, 4, lambda: [self.send_raw(1, 1, [datagram("Gr\u00fc\u00dfe"), "03"])],
+                                      locale="German")
+        self.assertRegex(out, r'(?m)^\d\d:\d\d:\d\d\.\d{3}  eth0  198\.18\.0\.1:\d+  ttl 1  14 Bytes  zugestellt  '
+                              r'"Gr\u00fc\u00dfe"$')
+        self.assertRegex(out, r"(?m)  1 Bytes  verworfen: nicht von echocaster: falsches Startbyte  \[03\]$")
+        self.assertIn("198.18.0.1 auf eth0: 2 Datagramme, 1 zugestellt, 1 verworfen (1 nicht von echocaster: "
+                      "falsches Startbyte), l\u00e4ngste Pause ", out)
+
+    def test_version_and_a_console_that_waits_for_a_key(self):
+        self.assertEqual(self.probe(2, "--version"), (EXIT_OK, "echoprobe %s\n" % VERSION))
+        with tempfile.TemporaryFile() as out:
+            process = self.lan.start(2, "echoprobe", "status", "--pause", stdin=subprocess.PIPE, stdout=out)
+
+            def output():
+                out.seek(0)
+                return out.read().decode("utf-8").replace("\r\n", "\n")
+
+            self.assertTrue(until(lambda: "Press any key" in output(), 60), output())
+            self.assertTrue(output().endswith("No problem found.\n\nPress any key to close."), output())
+            time.sleep(1)
+            self.assertIsNone(process.poll(), "echoprobe did not wait for a key")
+            process.stdin.write(b"x")
+            process.stdin.close()
+            self.assertEqual(process.wait(timeout=30), EXIT_OK, output())
 
 
 if __name__ == "__main__":
