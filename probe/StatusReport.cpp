@@ -9,15 +9,38 @@
 namespace {
 
 constexpr std::size_t LabelWidth = 20;  // "Cantivo\\RemoteSender"
+constexpr std::size_t TextColumn = 2 + LabelWidth + 2;
+constexpr std::size_t LineWidth = 79;  // a console's 80 columns, less the cursor's
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t Width(const std::string& Text) {
+  return static_cast<std::size_t>(
+      std::count_if(Text.begin(), Text.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
+}
 
 class TReport {
 public:
-  void Line(const std::string& Text) { FLines.push_back(Text); }
+  // Text after Head, its words wrapped at LineWidth onto lines that start with Indent blanks.
+  void Line(const std::string& Text, std::string Head = "", std::size_t Indent = 0) {
+    std::size_t Start = 0;
+    while (Start <= Text.size()) {
+      const std::size_t Space = std::min(Text.find(' ', Start), Text.size());
+      const std::string Word = Text.substr(Start, Space - Start);
+      const bool Fresh = Width(Head) <= Indent;
+      if (!Fresh && Width(Head) + 1 + Width(Word) > LineWidth) {
+        FLines.push_back(Head);
+        Head.assign(Indent, ' ');
+      }
+      Head += (Width(Head) <= Indent ? "" : " ") + Word;
+      Start = Space + 1;
+    }
+    FLines.push_back(Head);
+  }
   // One finding: a label, then the text, marked as a problem where it is one.
   void Finding(const std::string& Label, const std::string& Text, bool Problem = false) {
     std::string Column = "  " + Label;
-    Column.resize(std::max(Column.size(), 2 + LabelWidth) + 2, ' ');
-    FLines.push_back(Column + (Problem ? Say({"PROBLEM: ", "PROBLEM: "}) : "") + Text);
+    Column.resize(std::max(Column.size() + 2, TextColumn), ' ');
+    Line((Problem ? Say({"PROBLEM: ", "PROBLEM: "}) : "") + Text, Column, TextColumn);
     if (Problem) ++FProblems;
   }
   void CannotTell(const std::string& Label, const std::string& Error) {
@@ -76,9 +99,9 @@ void Head(TReport& Report, const TStatusFacts& Facts) {
   else
     Report.Line(
         Say({"Neither echocaster.exe nor echopoint.exe lies beside echoprobe.exe, so this PC's role is "
-             "unknown:\nfor a verdict, give it: echoprobe status --role operates|follows|both",
+             "unknown: for a verdict, give it: echoprobe status --role operates|follows|both",
              "Weder echocaster.exe noch echopoint.exe liegt neben echoprobe.exe, die Rolle dieses PCs ist "
-             "also unbekannt:\nf\303\274r ein Urteil angeben: echoprobe status --role operates|follows|both"}));
+             "also unbekannt: f\303\274r ein Urteil angeben: echoprobe status --role operates|follows|both"}));
 }
 
 void Program(TReport& Report, const char* Name, const std::vector<unsigned long>& Running, bool Needed) {

@@ -34,6 +34,11 @@ ARRIVAL = re.compile(r'^\d\d:\d\d:\d\d\.\d{3}  (\S+)  ([\d.]+):(\d+)( \(this PC\
                      r'(?:delivered  "(.*)"|dropped: (.*?)(?:  \[.*\])?|(%s)(?:  "(.*)"|  \[.*\])?)$' % NOT_HEARD)
 
 
+def flat(status):
+    """status's output with each finding on one line: the lines that go on under its text joined."""
+    return re.sub(r"\n {24}(?=\S)", " ", status)
+
+
 def arrivals(output, own=False):
     """(adapter, address, port, ttl, size, verdict, text) per datagram line; own adds whether
     the source is marked as this PC."""
@@ -292,10 +297,11 @@ class Probe(unittest.TestCase):
         def status(host, *args, code=EXIT_OK):
             got, out = self.probe(host, "status", *args)
             self.assertEqual(got, code, out)
-            return out
+            return flat(out)
 
         out = status(2)  # run from the build, beside no program: no role, so nothing counts against it
-        for expected in ["role is unknown", "  echocaster            not running\n",
+        self.assertIn("so this PC's role is unknown", " ".join(out.split()))
+        for expected in ["  echocaster            not running\n",
                          "  echopoint             not running\n",
                          "  Cantivo\\RemoteSender  missing: echocaster does not run",
                          "  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n",
@@ -334,6 +340,7 @@ class Probe(unittest.TestCase):
 
         def status(code):
             got, out = self.run_in(2, "English", probe, "status")
+            out = flat(out)
             self.assertEqual(got, code, out)
             self.assertEqual(out.splitlines()[:3], ["echoprobe %s in %s" % (VERSION, FOLDER),
                                                     "Installed here: echopoint %s." % VERSION, "This PC follows."])
@@ -383,6 +390,7 @@ class Probe(unittest.TestCase):
         for locale, expected in cases:
             with self.subTest(locale=locale):
                 code, out = self.run_in(1, locale, probe, "STATUS")
+                out = flat(out)
                 self.assertEqual(code, EXIT_PROBLEM, out)
                 for line in expected:
                     self.assertIn(line, out.splitlines())

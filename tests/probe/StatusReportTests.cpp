@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "probe/ExitCode.h"
@@ -41,7 +42,20 @@ std::string Text(const TStatusReport& Report) {
   return Joined;
 }
 
-bool Has(const TStatusReport& Report, const std::string& Part) { return Text(Report).find(Part) != std::string::npos; }
+// Every run of blanks and line ends as one blank, so that wrapped lines read as one.
+std::string Squeezed(const std::string& Text) {
+  std::string Result;
+  for (const char C : Text)
+    if (C != ' ' && C != '\n')
+      Result += C;
+    else if (!Result.empty() && Result.back() != ' ')
+      Result += ' ';
+  return Result;
+}
+
+bool Has(const TStatusReport& Report, const std::string& Part) {
+  return Squeezed(Text(Report)).find(Squeezed(Part)) != std::string::npos;
+}
 
 TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) {
   const TStatusReport Report = StatusReport(FollowingPC());
@@ -50,7 +64,7 @@ TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) 
   EXPECT_EQ(Report.Lines.at(1), "Installed here: echopoint 1.0.0.");
   EXPECT_EQ(Report.Lines.at(2), "This PC follows.");
   EXPECT_EQ(Report.Lines.back(), "No problem found.");
-  for (const char* Absent : {"PROBLEM", "RemoteSender", "echocaster  ", "missing"})
+  for (const char* Absent : {"PROBLEM", "RemoteSender", "echocaster running", "echocaster not running", "missing"})
     EXPECT_FALSE(Has(Report, Absent)) << Absent << "\n" << Text(Report);
   for (const char* Present : {"  echopoint             running (pid 32)\n",
                               "  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n",
@@ -187,6 +201,27 @@ TEST(StatusReport, WhatCannotBeToldIsSaidAndGivesTheErrorCode) {
   Facts.Echopoints = {};
   Report = StatusReport(Facts);
   EXPECT_EQ(Report.ExitCode, ExitProblem) << "a problem outweighs what cannot be told\n" << Text(Report);
+}
+
+TEST(StatusReport, LongFindingsGoOnUnderTheirTextWithinEightyColumns) {
+  TStatusFacts Facts = FollowingPC();
+  Facts.FirewallRule = {TFound::No, {}};
+  Facts.EchopointInstalled.reset();
+  Facts.GivenRole = TRole::Follows;
+  SetProbeLanguage(TLanguage::German);
+  const TStatusReport Report = StatusReport(Facts);
+  SetProbeLanguage(TLanguage::English);
+  const auto Rule = std::find_if(Report.Lines.begin(), Report.Lines.end(),
+                                 [](const std::string& Line) { return Line.rfind("  Firewall-Regel ", 0) == 0; });
+  ASSERT_NE(Rule, Report.Lines.end()) << Text(Report);
+  EXPECT_EQ(*Rule, "  Firewall-Regel        PROBLEM: keine Regel \"echopoint\": die Windows-Firewall");
+  EXPECT_EQ(Rule[1], "                        h\303\244lt die Datagramme wom\303\266glich von echopoint fern; das");
+  EXPECT_EQ(Rule[2], "                        Setup erneut ausf\303\274hren");
+  for (const std::string& Line : Report.Lines) {
+    std::size_t Characters = 0;
+    for (const char C : Line) Characters += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    EXPECT_LE(Characters, 79u) << Line;
+  }
 }
 
 TEST(StatusReport, GermanTexts) {
