@@ -192,7 +192,8 @@ class Probe(unittest.TestCase):
                 other = "10.88.0.3" if follows else "198.18.0.3"
                 self.assertRegex(out, r"(?m)^  %s +skipped: echopoint takes only the first IPv4 address$" % other)
 
-                code, out = self.listen_while(3, 8, lambda: self.probe(1, "send", "where to"))
+                # Sent without Wine, which may start slowly on a loaded machine.
+                code, out = self.listen_while(3, 6, lambda: self.send_raw(1, 1, [datagram("where to")]))
                 verdict = "delivered" if follows else NOT_HEARD
                 self.assertEqual([(a, v, t) for a, _, _, _, _, v, t in arrivals(out)], [("eth0", verdict, "where to")],
                                  out)
@@ -286,8 +287,8 @@ class Probe(unittest.TestCase):
                 self.assertTrue(bytes.fromhex(data).decode("cp1252").startswith(text), line)
 
     def test_listen_marks_the_datagrams_this_pc_sent_itself(self):
-        code, out = self.listen_while(2, 10, lambda: [self.probe(2, "send", "from here"),
-                                                      self.probe(1, "send", "from there")])
+        code, out = self.listen_while(2, 6, lambda: [self.send_raw(2, 1, [datagram("from here")]),
+                                                     self.send_raw(1, 1, [datagram("from there")])])
         self.assertEqual([(a, own, t) for _, a, _, _, _, _, t, own in arrivals(out, own=True)],
                          [("198.18.0.2", True, "from here"), ("198.18.0.1", False, "from there")], out)
         self.assertIn("198.18.0.2 (this PC) on eth0: 1 datagram, 1 delivered", out)
