@@ -422,7 +422,8 @@ Function .onInit
         Quit
       ${EndIf}
       MessageBox MB_ICONQUESTION|MB_YESNO|MB_DEFBUTTON2 "$(AskDowngrade)" IDYES downgrade
-      !insertmacro Refuse ${EXIT_NEWER_INSTALLED} "version $3 is installed, newer than ${VERSION}; the user kept it" "$(Newer)"
+      !insertmacro Log "refused, exit code ${EXIT_NEWER_INSTALLED}: version $3 is installed, newer than ${VERSION}; the user kept it"
+      SetErrorLevel ${EXIT_NEWER_INSTALLED}
       Quit
       downgrade:
       !insertmacro Log "replaces the newer version $3, as the user chose"

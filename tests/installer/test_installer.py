@@ -42,7 +42,7 @@ DESCRIPTIONS = {"echocaster": "Sends Cantivo's messages to every PC that follows
 # A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
 SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
             b"  Host = '198.18.0.3'\r\nend\r\n")
-BM_GETCHECK, BM_CLICK, WM_COMMAND, IDNO = 0x00F0, 0x00F5, 0x0111, 7
+BM_GETCHECK, BM_CLICK, IDNO = 0x00F0, 0x00F5, 7
 WIZARD = {"de_DE.UTF-8": {"title": "%s %s Installation" % (PRODUCT, VERSION),
                           "roles": "Auf den PC, an dem Cantivo bedient wird: echocaster. Auf jeden anderen PC: "
                                    "echopoint, mit dem Cantivo dort folgt; es erh\u00e4lt eine Regel der "
@@ -469,7 +469,7 @@ class Setup(unittest.TestCase):
         boxes = self.lan.wait_boxes(1, 1, 60)
         self.assertEqual([text for caption, text in boxes],
                          ["The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)])
-        self.lan.post(1, self.lan.inspect(1, "handles", "#32770")[0][0], WM_COMMAND, IDNO)
+        self.lan.run(1, "wininspect", "close-boxes", str(IDNO))
         self.assertEqual(setup.wait(30), 9)
         self.assertIn("refused, exit code 9: version %s is installed, newer than %s; the user kept it" % (VERSION, OLDER),
                       self.log(1)[before:][-1])
