@@ -9,7 +9,7 @@
 ;   OUTFILE  the setup to write
 ;   SIGN     optional: a command that signs the file named after it (the setup, the uninstaller)
 ;
-; Command line and exit codes: see the texts Usage and UnUsage below (/? shows them).
+; Command line and exit codes: the texts Usage and UnUsage in texts.nsh (/? shows them).
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
