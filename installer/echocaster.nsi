@@ -406,7 +406,11 @@ Function .onInit
     SetErrorLevel 0
     Quit
   ${EndIf}
-  !insertmacro Log "started with: $1"
+  ${If} $1 == ""
+    !insertmacro Log "started"
+  ${Else}
+    !insertmacro Log "started with: $1"
+  ${EndIf}
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"
@@ -505,7 +509,11 @@ Function un.onInit
     SetErrorLevel 0
     Quit
   ${EndIf}
-  !insertmacro Log "started with: $1"
+  ${If} $1 == ""
+    !insertmacro Log "started"
+  ${Else}
+    !insertmacro Log "started with: $1"
+  ${EndIf}
   UserInfo::GetAccountType
   Pop $0
   ${If} $0 != "Admin"

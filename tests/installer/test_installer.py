@@ -390,6 +390,11 @@ class Setup(unittest.TestCase):
         self.assert_started(1, ROLES[3][1])
 
     def test_5_silent_uninstall_removes_everything_it_added(self):
+        # Its usage first, printed when run in place (a handed-over copy has no console to print into).
+        code, out = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/?", *("_?=" + FOLDER).split(" "))
+        self.assertEqual(code, 0)
+        self.assertIn("uninstall.exe [/S] [_?=FOLDER]", out)
+        self.assertTrue(self.installed(1))
         for host in ROLES:
             with self.subTest(host=host):
                 calls = len(self.netsh_calls(host))
@@ -461,6 +466,16 @@ class Setup(unittest.TestCase):
                     self.assertTrue(until(lambda: not self.running(1, "echopoint"), 10))
                     time.sleep(3)
                     self.assertFalse(self.running(1, "echopoint"))
+
+    def test_8_then_a_cancelled_wizard_changes_nothing(self):
+        before = len(self.log(1))
+        setup = self.lan.popen(1, [WINE_RUN, ENV["CV_SETUP"]], stdout=subprocess.DEVNULL)
+        self.addCleanup(setup.kill)
+        self.assertTrue(until(lambda: WIZARD["en_US.UTF-8"]["roles"] in self.captions(), 60), "no role page")
+        self.click(2)  # Cancel
+        self.assertEqual(setup.wait(30), 1)
+        self.assertEqual([line.split(" ", 2)[2] for line in self.log(1)[before:]],
+                         ["setup %s: started" % VERSION, "setup %s: cancelled by the user, exit code 1" % VERSION])
 
     def test_9_an_older_setup_asks_before_it_replaces_a_newer_version(self):
         before = len(self.log(1))
