@@ -1,5 +1,8 @@
 # cv_app_resources(TARGET DESCRIPTION): gives a program its application manifest and version
 # resource. Both are generated from templates in resources/, versioned by the project's VERSION.
+# The program's debug information goes into a file beside it (cv_separate_debug).
+include(${CMAKE_CURRENT_LIST_DIR}/SeparateDebug.cmake)
+
 function(cv_app_resources target description)
   set(CV_APP_NAME ${target})
   set(CV_APP_FILE ${target}${CMAKE_EXECUTABLE_SUFFIX})
@@ -11,4 +14,5 @@ function(cv_app_resources target description)
   if(MSVC)
     target_link_options(${target} PRIVATE /MANIFEST:NO)  # the resource carries it
   endif()
+  cv_separate_debug(${target})
 endfunction()

@@ -1,7 +1,8 @@
 // wininspect: looks at and pokes the windows of running programs, for tests and the demo.
 //   wininspect list                      every top-level window: class TAB caption TAB visible
 //   wininspect boxes                     every message box: caption TAB text (CR LF as \r\n)
-//   wininspect close-boxes               presses OK on every message box; prints how many
+//   wininspect close-boxes [ID]          presses OK (or the button ID, e.g. 7 for No) on every
+//                                        message box; prints how many
 //   wininspect exists CLASS              exit code 0 when a window of CLASS exists
 //   wininspect visible CLASS             exit code 0 when a visible window of CLASS exists
 //   wininspect handles CLASS             every window of CLASS: its handle (0x hex)
@@ -136,9 +137,10 @@ int Boxes() {
   return 0;
 }
 
-int CloseBoxes() {
+int CloseBoxes(int Argc, char** Argv) {
+  const WPARAM Button = Argc > 2 ? Number(Argc, Argv, 2) : IDOK;
   const auto Boxes = MessageBoxes();
-  for (HWND Box : Boxes) PostMessageW(Box, WM_COMMAND, IDOK, 0);
+  for (HWND Box : Boxes) PostMessageW(Box, WM_COMMAND, Button, 0);
   std::printf("%zu\n", Boxes.size());
   return 0;
 }
@@ -391,7 +393,7 @@ int Capture(const char* ClassName, const char* FileName) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: wininspect list | boxes | close-boxes | exists CLASS | visible CLASS | handles CLASS |\n"
+               "usage: wininspect list | boxes | close-boxes [ID] | exists CLASS | visible CLASS | handles CLASS |\n"
                "       post|send WINDOW MSG [W [L]] | end-session WINDOW | window CLASS | children CLASS |\n"
                "       child-send CLASS N MSG [W [L]] | child-settext CLASS N TEXT | focus | foreground |\n"
                "       activate CLASS | keys VK... | click CLASS N | capture CLASS FILE | menu | tray-tips\n");
@@ -404,7 +406,7 @@ int main(int Argc, char** Argv) {
   const std::string Verb = Argc > 1 ? Argv[1] : "";
   if (Verb == "list") return List();
   if (Verb == "boxes") return Boxes();
-  if (Verb == "close-boxes") return CloseBoxes();
+  if (Verb == "close-boxes") return CloseBoxes(Argc, Argv);
   if (Verb == "exists" && Argc > 2) return WindowsOfClass(Widen(Argv[2])).empty() ? 1 : 0;
   if (Verb == "visible" && Argc > 2) {
     for (HWND Wnd : WindowsOfClass(Widen(Argv[2])))

@@ -1,21 +1,28 @@
-"""The setup on a virtual LAN of three PCs, one per role: a silent install, the programs started at
-logon carrying messages, an upgrade over a running older version, a silent uninstall.
+"""The setup on a virtual LAN of three PCs, one per role: silent installs and what they refuse,
+the programs started at the setup's end and at logon carrying messages, an upgrade over a running
+older version with the older, wider firewall rule, a role change, the Apps entry, signing, silent
+uninstalls (one waited for), and the wizard in German and English.
 
 Each PC's Wine prefix holds a recording stand-in for netsh.exe: Wine has no firewall, so the test
 checks what the setup asked of it. The older version is this build's setup script packed at
-version 0.9.0 with marked copies of the programs."""
+version 0.9.0 with marked copies of the programs and the firewall rule of 1.0.0, which admitted
+every address."""
 import getpass
 import os
+import re
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from lan import Lan, Lines, VLAN, WINE_RUN, until  # noqa: E402
 
 ENV = os.environ
+ENV["LC_ALL"] = "en_US.UTF-8"  # the setup and the programs speak English unless a case says otherwise
 BUILD, PRODUCT, VERSION = ENV["CV_BUILD_WIN"], ENV["CV_PRODUCT"], ENV["CV_VERSION"]
 OLDER = "0.9.0"
 FOLDER = "C:\\Program Files\\" + PRODUCT
@@ -23,13 +30,36 @@ RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 ROLES = {1: ("operates", ["echocaster"]), 2: ("follows", ["echopoint"]), 3: ("both", ["echocaster", "echopoint"])}
 WINDOW = {"echocaster": "TMainForm.echocaster", "echopoint": "TMainForm.echopoint"}
+SUBNET_ONLY = " remoteip=localsubnet"
 ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow program="%s\\echopoint.exe" '
-            'protocol=UDP localport=19151 profile=any enable=yes' % FOLDER)
+            'protocol=UDP localport=19151 remoteip=localsubnet profile=any enable=yes' % FOLDER)
+OLD_ADD_RULE = ADD_RULE.replace(SUBNET_ONLY, "")
 DELETE_RULE = ('advfirewall firewall delete rule name="echopoint" dir=in program="%s\\echopoint.exe" '
                'protocol=UDP localport=19151' % FOLDER)
+DESCRIPTIONS = {"echocaster": "Sends Cantivo's messages to every PC that follows",
+                "echopoint": "Lets Cantivo on this PC follow the operated one",
+                "echoprobe": "Shows why this PC does not follow"}
 # A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
 SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
             b"  Host = '198.18.0.3'\r\nend\r\n")
+BM_GETCHECK, BM_CLICK, IDNO = 0x00F0, 0x00F5, 7
+WIZARD = {"de_DE.UTF-8": {"title": "%s %s Installation" % (PRODUCT, VERSION),
+                          "roles": "Auf den PC, an dem Cantivo bedient wird: echocaster. Auf jeden anderen PC: "
+                                   "echopoint, mit dem Cantivo dort folgt; es erh\u00e4lt eine Regel der "
+                                   "Windows-Firewall f\u00fcr das lokale Subnetz. Ein PC kann beides haben. Die "
+                                   "gew\u00e4hlten Programme starten jetzt und bei jeder Anmeldung.",
+                          "start": "Die gew\u00e4hlten Programme jetzt starten"},
+          "en_US.UTF-8": {"title": "%s %s Setup" % (PRODUCT, VERSION),
+                          "roles": "On the PC where Cantivo is operated: echocaster. On every other PC: echopoint, "
+                                   "which lets Cantivo there follow; it gets a Windows Firewall rule for the local "
+                                   "subnet. A PC can have both. The chosen programs start now and at every logon.",
+                          "start": "Start the chosen programs now"}}
+
+
+def makensis(files, version, outfile, script=ENV["CV_SETUP_SCRIPT"], env=None, *defines):
+    subprocess.run([ENV["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + PRODUCT, "-DVERSION=" + version,
+                    "-DPUBLISHER=" + ENV["CV_PUBLISHER"], "-DFILES=" + files, "-DOUTFILE=" + outfile] + list(defines)
+                   + [script], check=True, env=env)
 
 
 def build_older_setup(folder):
@@ -38,15 +68,59 @@ def build_older_setup(folder):
     for program in ("echocaster", "echopoint"):
         with open(os.path.join(files, program + ".exe"), "ab") as exe:
             exe.write(b"older build")
+    text = read(ENV["CV_SETUP_SCRIPT"]).decode("utf-8")
+    assert text.count(SUBNET_ONLY) == 1, "the rule's subnet is not where the test expects it"
+    script = os.path.join(folder, "older.nsi")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(text.replace(SUBNET_ONLY, ""))
+    shutil.copy(os.path.join(os.path.dirname(ENV["CV_SETUP_SCRIPT"]), "texts.nsh"), folder)  # what it includes
     setup = os.path.join(folder, "older-setup.exe")
-    subprocess.run([ENV["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + PRODUCT, "-DVERSION=" + OLDER, "-DFILES=" + files,
-                    "-DOUTFILE=" + setup, ENV["CV_SETUP_SCRIPT"]], check=True)
+    makensis(files, OLDER, setup, script)
     return setup, files
+
+
+def build_signed_setup(folder):
+    """This version's setup signed with a throwaway self-signed certificate; its certificate file."""
+    key, cert, p12, password = (os.path.join(folder, name) for name in ("key.pem", "cert.pem", "cert.p12", "pass"))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=echocaster test", "-addext", "extendedKeyUsage=codeSigning"],
+                   check=True, capture_output=True)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12, "-passout",
+                    "pass:throwaway"], check=True)
+    with open(password, "w") as f:
+        f.write("throwaway\n")
+    files = os.path.join(folder, "signed-files")
+    shutil.copytree(ENV["CV_SETUP_FILES"], files)
+    env = dict(ENV, CV_SIGN_PKCS12=p12, CV_SIGN_PASSWORD_FILE=password)
+    subprocess.run([ENV["CV_SETUP_SIGN"]] + [os.path.join(files, name) for name in sorted(os.listdir(files))],
+                   check=True, env=env)
+    setup = os.path.join(folder, "signed-setup.exe")
+    makensis(files, VERSION, setup, ENV["CV_SETUP_SCRIPT"], env, "-DSIGN=" + ENV["CV_SETUP_SIGN"])
+    return setup, cert
 
 
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def firewall_rules(calls):
+    """The rules the recorded netsh calls leave: an add adds its rule, a delete takes every rule
+    that has all the fields it names."""
+    rules = []
+    for call in calls:
+        words = shlex.split(call)
+        fields = dict(word.split("=", 1) for word in words[4:])
+        if words[2] == "add":
+            rules.append(fields)
+        elif words[2] == "delete":
+            rules = [rule for rule in rules if any(rule.get(k) != v for k, v in fields.items())]
+    return rules
+
+
+def signed(path, cert):
+    done = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", path], capture_output=True, text=True)
+    return done.returncode == 0 and "Signature verification: ok" in done.stdout
 
 
 class Setup(unittest.TestCase):
@@ -74,8 +148,9 @@ class Setup(unittest.TestCase):
         folder = self.path(host, "Program Files", PRODUCT)
         return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
 
-    def start_menu(self, host):
-        return sorted(os.listdir(self.path(host, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs")))
+    def start_menu(self, host, *folder):
+        path = self.path(host, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", *folder)
+        return sorted(os.listdir(path)) if os.path.isdir(path) else None
 
     def registry(self, host, key):
         """The values of a registry key as {name: data}; None when the key is missing."""
@@ -93,6 +168,10 @@ class Setup(unittest.TestCase):
     def netsh_calls(self, host):
         path = self.path(host, "windows", "system32", "netsh-calls.txt")
         return read(path).decode("utf-8").splitlines() if os.path.exists(path) else []
+
+    def log(self, host):
+        path = self.path(host, "ProgramData", PRODUCT, "setup.log")
+        return read(path).decode("cp1252").splitlines() if os.path.exists(path) else []
 
     def settings_path(self, host):
         return self.path(host, "users", getpass.getuser(), "AppData", "Local", "Cantivo", "Remote Sender",
@@ -115,6 +194,21 @@ class Setup(unittest.TestCase):
     def setup(self, host, setup, *args):
         return self.lan.wine(host, setup, "/S", *args, timeout=120)[0]
 
+    def setup_logged(self, host, setup, *args):
+        """Runs the setup silently; its exit code and the lines it added to the log, time stamps cut."""
+        before = len(self.log(host))
+        code = self.setup(host, setup, *args)
+        return code, [line.split(" ", 2)[2] for line in self.log(host)[before:]]
+
+    def wine_in(self, locale, host, *argv):
+        """Runs a Windows command line on a PC with the user's language of that locale."""
+        with tempfile.TemporaryFile() as out:  # not a pipe: see Lan.wine
+            done = subprocess.run([VLAN, "exec", self.lan.name, str(host), "env", "LC_ALL=" + locale, WINE_RUN]
+                                  + list(argv), stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
+                                  timeout=60)
+            out.seek(0)
+            return done.returncode, out.read().decode("cp1252")
+
     def assert_installed(self, host, programs, version, files):
         probe = ["echoprobe.exe"] if os.path.exists(os.path.join(ENV["CV_SETUP_FILES"], "echoprobe.exe")) else []
         self.assertEqual(self.installed(host), sorted([p + ".exe" for p in programs] + ["uninstall.exe"] + probe))
@@ -122,12 +216,37 @@ class Setup(unittest.TestCase):
             self.assertEqual(read(self.path(host, "Program Files", PRODUCT, program + ".exe")),
                              read(os.path.join(files, program + ".exe")), program)
         menu, run = self.before[host]
-        self.assertEqual(self.start_menu(host), sorted(menu + [p + ".lnk" for p in programs]))
+        self.assertEqual(self.start_menu(host), sorted(menu + [PRODUCT]))
+        entries = programs + [p[:-4] for p in probe]
+        self.assertEqual(self.start_menu(host, PRODUCT), sorted(p + ".lnk" for p in entries))
+        for entry in entries:
+            link = read(self.path(host, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", PRODUCT,
+                                  entry + ".lnk"))
+            self.assertIn(DESCRIPTIONS[entry].encode("utf-16-le"), link, entry)
+            self.assertIn((entry + ".exe").encode("utf-16-le"), link, entry)
+            if entry == "echoprobe":
+                self.assertIn("status --pause".encode("utf-16-le"), link)
         expected = dict(run, **{p: '"%s\\%s.exe"' % (FOLDER, p) for p in programs})
         self.assertEqual(self.registry(host, RUN_KEY), expected)
+        self.assert_apps_entry(host, programs, version)
+
+    def assert_apps_entry(self, host, programs, version):
         uninstall = self.registry(host, UNINSTALL_KEY)
+        self.assertEqual(uninstall["DisplayName"], PRODUCT)
         self.assertEqual(uninstall["DisplayVersion"], version)
+        self.assertEqual(uninstall["Publisher"], ENV["CV_PUBLISHER"])
+        self.assertEqual(uninstall["DisplayIcon"], '"%s\\%s.exe",0' % (FOLDER, programs[0]))
+        self.assertEqual(uninstall["InstallDate"], time.strftime("%Y%m%d"))
+        folder = self.path(host, "Program Files", PRODUCT)
+        size = sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder))
+        self.assertAlmostEqual(int(uninstall["EstimatedSize"], 16), size / 1024, delta=1)
         self.assertEqual(uninstall["QuietUninstallString"], '"%s\\uninstall.exe" /S' % FOLDER)
+
+    def assert_started(self, host, programs):
+        for program in programs:
+            self.assertTrue(self.lan.wait_window(host, WINDOW[program], 60), "%s on PC %d" % (program, host))
+        for program in set(WINDOW) - set(programs):
+            self.assertTrue(until(lambda: not self.running(host, program), 10), "%s on PC %d" % (program, host))
 
     # Carrying messages ------------------------------------------------------------------------
 
@@ -148,17 +267,41 @@ class Setup(unittest.TestCase):
 
     # The story, in order ----------------------------------------------------------------------
 
+    def test_0_usage_in_the_users_language_without_a_window(self):
+        usage = {"en_US.UTF-8": ["%s %s setup" % (PRODUCT, VERSION), "/D=FOLDER", "9 a newer version is installed",
+                                 "Log: C:\\ProgramData\\%s\\setup.log" % PRODUCT],
+                 "de_DE.UTF-8": ["%s %s Installation" % (PRODUCT, VERSION), "/D=ORDNER",
+                                 "Protokoll: C:\\ProgramData\\%s\\setup.log" % PRODUCT]}
+        for locale, words in usage.items():
+            with self.subTest(locale=locale):
+                # Returns (a wizard or a box would wait for a click) and prints the text.
+                code, out = self.wine_in(locale, 1, ENV["CV_SETUP"], "/?")
+                self.assertEqual(code, 0)
+                self.assertIn("/ROLE=operates|follows|both", out)
+                for word in words:
+                    self.assertIn(word, out)
+        self.assertIsNone(self.installed(1))
+        self.assertEqual(self.log(1), [])  # asking for help changes nothing
+
     def test_1_silent_install_with_each_role(self):
         for host in ROLES:  # what the setup must leave as it found it
             self.before[host] = (self.start_menu(host), self.registry(host, RUN_KEY) or {})
-        for args in ([], ["/ROLE=leads"]):
-            self.assertEqual(self.setup(1, ENV["CV_SETUP"], *args), 2, args)
+        refusals = [([], 5, "no role given: a first silent install needs /ROLE=operates, /ROLE=follows or /ROLE=both"),
+                    (["/ROLE=leads"], 6, "unknown role /ROLE=leads: give /ROLE=operates, /ROLE=follows or /ROLE=both")]
+        for args, code, reason in refusals:
+            with self.subTest(args=args):
+                self.assertEqual(self.setup_logged(1, ENV["CV_SETUP"], *args),
+                                 (code, ["setup %s: started with: %s" % (VERSION, " ".join(["/S"] + args)),
+                                         "setup %s: refused, exit code %d: %s" % (VERSION, code, reason)]))
         # A copy that does not end on WM_CLOSE (a console program named echocaster.exe) stops it too.
         stubborn = os.path.join(self.scratch, "echocaster.exe")
         shutil.copy(self.lan.exe("standin"), stubborn)
         copy = Lines(self.lan.popen(1, [WINE_RUN, stubborn, "listen", "Stubborn"], stdin=subprocess.PIPE))
         self.assertTrue(copy.next(60).startswith("listening"))
-        self.assertEqual(self.setup(1, ENV["CV_SETUP"], "/ROLE=operates"), 2)
+        code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=operates")
+        self.assertEqual(code, 7)
+        self.assertIn("setup %s: refused, exit code 7: echocaster did not end within 20 s" % VERSION, lines)
+        self.assertEqual(lines[-1], "setup %s: stopped, exit code 7" % VERSION)
         copy.process.stdin.close()
         copy.process.wait(10)
         self.assertIsNone(self.installed(1))
@@ -170,10 +313,34 @@ class Setup(unittest.TestCase):
         for host, (role, programs) in ROLES.items():
             with self.subTest(role=role):
                 older = host == 3  # the PC of the upgrade
-                self.assertEqual(self.setup(host, self.older if older else ENV["CV_SETUP"], "/ROLE=" + role), 0)
+                code, lines = self.setup_logged(host, self.older if older else ENV["CV_SETUP"], "/ROLE=" + role)
+                self.assertEqual(code, 0)
+                self.assertEqual(lines[-1], "setup %s: finished, exit code 0" % (OLDER if older else VERSION))
                 self.assert_installed(host, programs, OLDER if older else VERSION,
                                       self.older_files if older else ENV["CV_SETUP_FILES"])
-                self.assertEqual(self.netsh_calls(host), [ADD_RULE] if "echopoint" in programs else [])
+                self.assertEqual(self.netsh_calls(host),
+                                 [OLD_ADD_RULE if older else ADD_RULE] if "echopoint" in programs else [])
+                self.assert_started(host, programs)  # at the setup's end, no logon needed
+
+    def test_1_then_a_silent_downgrade_is_refused(self):
+        code, lines = self.setup_logged(1, self.older, "/ROLE=both")
+        self.assertEqual(code, 9)
+        self.assertIn("setup %s: refused, exit code 9: version %s is installed, newer than %s" % (OLDER, VERSION, OLDER),
+                      lines)
+        self.assert_installed(1, ROLES[1][1], VERSION, ENV["CV_SETUP_FILES"])
+
+    def test_1_then_shipped_executables_carry_no_debug_sections(self):
+        shipped = [os.path.join(ENV["CV_SETUP_FILES"], name) for name in sorted(os.listdir(ENV["CV_SETUP_FILES"]))]
+        for path in shipped + [self.path(1, "Program Files", PRODUCT, "uninstall.exe")]:
+            name = os.path.basename(path)
+            with self.subTest(program=name):
+                out = subprocess.run([ENV["CV_OBJDUMP"], "-h", path], check=True, capture_output=True, text=True).stdout
+                sections = re.findall(r"^\s*\d+\s+(\S+)", out, re.MULTILINE)
+                self.assertIn(".text", sections)
+                self.assertEqual([s for s in sections if s.startswith(".debug")], [])
+                if path in shipped:  # the symbols stay beside the build's copy
+                    self.assertIn(".gnu_debuglink", sections)
+                    self.assertTrue([root for root, _, files in os.walk(BUILD) if name + ".debug" in files], name)
 
     def test_2_logon_starts_the_chosen_programs_which_carry_messages(self):
         for host in ROLES:
@@ -195,7 +362,10 @@ class Setup(unittest.TestCase):
             self.assertFalse(pids & self.running(3, program), program + " still runs")
             self.assertTrue(until(lambda: self.running(3, program), 30), program + " not started again")
             self.assertTrue(self.lan.wait_window(3, WINDOW[program]))
-        self.assertEqual(self.netsh_calls(3), [ADD_RULE, DELETE_RULE, ADD_RULE])
+        # The older rule, open to every address, gives way to the one for the local subnet.
+        self.assertEqual(self.netsh_calls(3), [OLD_ADD_RULE, DELETE_RULE, ADD_RULE])
+        self.assertEqual(firewall_rules(self.netsh_calls(3)), firewall_rules([ADD_RULE]))
+        self.assertEqual(firewall_rules([ADD_RULE])[0]["remoteip"], "localsubnet")
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
         self.assert_messages_reach([3])
 
@@ -203,19 +373,28 @@ class Setup(unittest.TestCase):
         self.assertEqual(self.setup(2, ENV["CV_SETUP"], "/ROLE=operates"), 0)
         self.assert_installed(2, ["echocaster"], VERSION, ENV["CV_SETUP_FILES"])
         self.assertEqual(self.netsh_calls(2), [ADD_RULE, DELETE_RULE])
-        self.assertTrue(until(lambda: not self.running(2, "echopoint"), 10))
+        self.assertEqual(firewall_rules(self.netsh_calls(2)), [])
+        self.assert_started(2, ["echocaster"])
 
     def test_4_a_refused_firewall_rule_gives_its_own_exit_code(self):
         refuses = self.path(1, "windows", "system32", "netsh-refuses.txt")
         open(refuses, "w").close()
         try:
-            self.assertEqual(self.setup(1, ENV["CV_SETUP"], "/ROLE=both"), 3)
+            code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=both")
         finally:
             os.remove(refuses)
+        self.assertEqual(code, 3)
+        self.assertIn("setup %s: the firewall rule could not be added (netsh: 1), exit code 3" % VERSION, lines)
         self.assert_installed(1, ROLES[3][1], VERSION, ENV["CV_SETUP_FILES"])
         self.assertEqual(self.netsh_calls(1), [ADD_RULE])
+        self.assert_started(1, ROLES[3][1])
 
     def test_5_silent_uninstall_removes_everything_it_added(self):
+        # Its usage first, printed when run in place (a handed-over copy has no console to print into).
+        code, out = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/?", *("_?=" + FOLDER).split(" "))
+        self.assertEqual(code, 0)
+        self.assertIn("uninstall.exe [/S] [_?=FOLDER]", out)
+        self.assertTrue(self.installed(1))
         for host in ROLES:
             with self.subTest(host=host):
                 calls = len(self.netsh_calls(host))
@@ -224,12 +403,105 @@ class Setup(unittest.TestCase):
                 self.assertTrue(until(lambda: self.installed(host) is None, 60), self.installed(host))
                 self.assertTrue(until(lambda: self.registry(host, UNINSTALL_KEY) is None, 30))
                 menu, run = self.before[host]
-                self.assertEqual(self.start_menu(host), menu)
+                self.assertTrue(until(lambda: self.start_menu(host) == menu, 10), self.start_menu(host))
                 self.assertEqual(self.registry(host, RUN_KEY) or {}, run)
                 self.assertEqual(self.netsh_calls(host)[calls:], [] if host == 2 else [DELETE_RULE])  # PC 2 operates now
+                self.assertEqual(firewall_rules(self.netsh_calls(host)), [])
                 for program in WINDOW:
                     self.assertTrue(until(lambda: not self.running(host, program), 10), program)
+                self.assertTrue(until(lambda: self.log(host)[-1].endswith("uninstall %s: finished, exit code 0"
+                                                                          % VERSION), 10), self.log(host)[-3:])
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
+
+    def test_6_a_signed_setup_signs_every_file(self):
+        setup, cert = build_signed_setup(self.scratch)
+        self.assertFalse(signed(ENV["CV_SETUP"], cert), "unsigned is the default")
+        self.assertTrue(signed(setup, cert), "the setup")
+        self.assertEqual(self.setup(1, setup, "/ROLE=both"), 0)
+        for name in self.installed(1):
+            with self.subTest(file=name):
+                self.assertTrue(signed(self.path(1, "Program Files", PRODUCT, name), cert))
+
+    def test_7_a_silent_uninstall_in_place_can_be_waited_for(self):
+        # The folder unquoted, as the uninstaller wants it: Wine quotes an argument with a space.
+        code = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/S", *("_?=" + FOLDER).split(" "), timeout=120)[0]
+        self.assertEqual(code, 0)
+        # Returned: everything is gone but the running uninstaller (and so its folder).
+        self.assertEqual(self.installed(1), ["uninstall.exe"])
+        self.assertIsNone(self.registry(1, UNINSTALL_KEY))
+        self.assertEqual(self.start_menu(1), self.before[1][0])
+        self.assertEqual(self.registry(1, RUN_KEY) or {}, self.before[1][1])
+        self.assertEqual(firewall_rules(self.netsh_calls(1)), [])
+        for program in WINDOW:
+            self.assertFalse(self.running(1, program), program)
+        self.assertEqual(self.log(1)[-2:][0].split(" ", 2)[2],
+                         "uninstall %s: removed everything but %s\\uninstall.exe, which runs" % (VERSION, FOLDER))
+        shutil.rmtree(self.path(1, "Program Files", PRODUCT))
+
+    def test_8_the_wizard_speaks_the_users_language(self):
+        self.lan.registry(1, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")  # Wine draws the frame
+        for locale, suffix, start_now in (("de_DE.UTF-8", "", True), ("en_US.UTF-8", "-english", False)):
+            with self.subTest(locale=locale):
+                texts = WIZARD[locale]
+                setup = self.lan.popen(1, ["env", "LC_ALL=" + locale, WINE_RUN, ENV["CV_SETUP"]],
+                                       stdout=subprocess.DEVNULL)
+                self.addCleanup(setup.kill)
+                self.assertTrue(self.lan.wait_visible(1, "#32770", 60), "no wizard")
+                self.assertEqual(self.lan.inspect(1, "window", "#32770")[0][11].strip(), texts["title"])
+                self.assertTrue(until(lambda: texts["roles"] in self.captions(), 10), self.captions())
+                self.screenshot("installer-roles%s.png" % suffix)
+                self.click(1)  # Install
+                self.assertTrue(until(lambda: texts["start"] in self.captions(), 60), self.captions())
+                box = self.captions().index(texts["start"])
+                self.assertEqual(self.lan.inspect(1, "child-send", "#32770", str(box), str(BM_GETCHECK)), [["1"]])
+                self.screenshot("installer-finish%s.png" % suffix)
+                if not start_now:
+                    self.lan.inspect(1, "child-send", "#32770", str(box), str(BM_CLICK))
+                self.click(1)  # Finish
+                self.assertEqual(setup.wait(60), 0)
+                # A fresh install follows; the English run, an upgrade, ends echopoint and leaves it ended.
+                if start_now:
+                    self.assertTrue(self.lan.wait_window(1, WINDOW["echopoint"], 60))
+                else:
+                    self.assertTrue(until(lambda: not self.running(1, "echopoint"), 10))
+                    time.sleep(3)
+                    self.assertFalse(self.running(1, "echopoint"))
+
+    def test_8_then_a_cancelled_wizard_changes_nothing(self):
+        before = len(self.log(1))
+        setup = self.lan.popen(1, [WINE_RUN, ENV["CV_SETUP"]], stdout=subprocess.DEVNULL)
+        self.addCleanup(setup.kill)
+        self.assertTrue(until(lambda: WIZARD["en_US.UTF-8"]["roles"] in self.captions(), 60), "no role page")
+        self.click(2)  # Cancel
+        self.assertEqual(setup.wait(30), 1)
+        self.assertEqual([line.split(" ", 2)[2] for line in self.log(1)[before:]],
+                         ["setup %s: started" % VERSION, "setup %s: cancelled by the user, exit code 1" % VERSION])
+
+    def test_9_an_older_setup_asks_before_it_replaces_a_newer_version(self):
+        before = len(self.log(1))
+        setup = self.lan.popen(1, [WINE_RUN, self.older], stdout=subprocess.DEVNULL)
+        self.addCleanup(setup.kill)
+        boxes = self.lan.wait_boxes(1, 1, 60)
+        self.assertEqual([text for caption, text in boxes],
+                         ["The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)])
+        self.lan.run(1, "wininspect", "close-boxes", str(IDNO))
+        self.assertEqual(setup.wait(30), 9)
+        self.assertIn("refused, exit code 9: version %s is installed, newer than %s; the user kept it" % (VERSION, OLDER),
+                      self.log(1)[before:][-1])
+        self.assertEqual(self.registry(1, UNINSTALL_KEY)["DisplayVersion"], VERSION)
+
+    def captions(self):
+        """The captions of the wizard's controls, in the order wininspect lists them."""
+        return [row[3] for row in self.lan.inspect(1, "children", "#32770")]
+
+    def click(self, control_id):
+        rows = [row for row in self.lan.inspect(1, "children", "#32770") if row[-1] == str(control_id)]
+        self.lan.inspect(1, "child-send", "#32770", rows[0][0], str(BM_CLICK))
+
+    def screenshot(self, name):
+        left, top, right, bottom = (int(v) for v in self.lan.inspect(1, "window", "#32770")[0][7:11])
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                        os.path.join(BUILD, name)], check=True)
 
 
 if __name__ == "__main__":

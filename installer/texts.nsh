@@ -1,0 +1,109 @@
+; The setup's own texts, English and German (the wizard's standard texts come with NSIS).
+; Included by echocaster.nsi after its languages; $R9 names a program, $3 the installed version.
+
+LangString SetupCaption ${LANG_ENGLISH} "${PRODUCT} ${VERSION} Setup"
+LangString SetupCaption ${LANG_GERMAN} "${PRODUCT} ${VERSION} Installation"
+LangString UninstallCaption ${LANG_ENGLISH} "${PRODUCT} ${VERSION} Uninstall"
+LangString UninstallCaption ${LANG_GERMAN} "${PRODUCT} ${VERSION} Deinstallation"
+
+LangString RoleHeader ${LANG_ENGLISH} "Role of this PC"
+LangString RoleHeader ${LANG_GERMAN} "Rolle dieses PCs"
+LangString RoleSubheader ${LANG_ENGLISH} "Choose what this PC does in the hall."
+LangString RoleSubheader ${LANG_GERMAN} "Wählen Sie, was dieser PC im Saal tut."
+LangString RoleTop ${LANG_ENGLISH} "On the PC where Cantivo is operated: echocaster. On every other PC: echopoint, which lets Cantivo there follow; it gets a Windows Firewall rule for the local subnet. A PC can have both. The chosen programs start now and at every logon."
+LangString RoleTop ${LANG_GERMAN} "Auf den PC, an dem Cantivo bedient wird: echocaster. Auf jeden anderen PC: echopoint, mit dem Cantivo dort folgt; es erhält eine Regel der Windows-Firewall für das lokale Subnetz. Ein PC kann beides haben. Die gewählten Programme starten jetzt und bei jeder Anmeldung."
+LangString RoleList ${LANG_ENGLISH} "Role of this PC:"
+LangString RoleList ${LANG_GERMAN} "Rolle dieses PCs:"
+LangString RoleOperates ${LANG_ENGLISH} "Operates Cantivo: echocaster"
+LangString RoleOperates ${LANG_GERMAN} "Bedient Cantivo: echocaster"
+LangString RoleFollows ${LANG_ENGLISH} "Follows: echopoint"
+LangString RoleFollows ${LANG_GERMAN} "Folgt: echopoint"
+LangString ChooseRole ${LANG_ENGLISH} "Choose at least one role for this PC."
+LangString ChooseRole ${LANG_GERMAN} "Wählen Sie mindestens eine Rolle für diesen PC."
+LangString StartNow ${LANG_ENGLISH} "Start the chosen programs now"
+LangString StartNow ${LANG_GERMAN} "Die gewählten Programme jetzt starten"
+
+LangString CasterDescription ${LANG_ENGLISH} "Sends Cantivo's messages to every PC that follows"
+LangString CasterDescription ${LANG_GERMAN} "Sendet die Nachrichten von Cantivo an jeden folgenden PC"
+LangString PointDescription ${LANG_ENGLISH} "Lets Cantivo on this PC follow the operated one"
+LangString PointDescription ${LANG_GERMAN} "Lässt Cantivo auf diesem PC dem bedienten folgen"
+LangString ProbeDescription ${LANG_ENGLISH} "Shows why this PC does not follow"
+LangString ProbeDescription ${LANG_GERMAN} "Zeigt, warum dieser PC nicht folgt"
+
+LangString NotAdmin ${LANG_ENGLISH} "The setup installs for every user of this PC: run it as an administrator."
+LangString NotAdmin ${LANG_GERMAN} "Die Installation gilt für alle Benutzer dieses PCs: Starten Sie sie als Administrator."
+LangString NoRole ${LANG_ENGLISH} "Give the role of this PC: /ROLE=operates, /ROLE=follows or /ROLE=both."
+LangString NoRole ${LANG_GERMAN} "Geben Sie die Rolle dieses PCs an: /ROLE=operates, /ROLE=follows oder /ROLE=both."
+LangString StillRunning ${LANG_ENGLISH} "$R9 is still running. Close it and run the setup again."
+LangString StillRunning ${LANG_GERMAN} "$R9 läuft noch. Beenden Sie es und starten Sie die Installation erneut."
+LangString OtherSession ${LANG_ENGLISH} "$R9 is running in another user's session. Close it there and run the setup again."
+LangString OtherSession ${LANG_GERMAN} "$R9 läuft in der Sitzung eines anderen Benutzers. Beenden Sie es dort und starten Sie die Installation erneut."
+LangString Newer ${LANG_ENGLISH} "The newer version $3 is installed; it stays."
+LangString Newer ${LANG_GERMAN} "Die neuere Version $3 ist installiert; sie bleibt."
+LangString AskDowngrade ${LANG_ENGLISH} "The newer version $3 is installed. Replace it with the older version ${VERSION}?"
+LangString AskDowngrade ${LANG_GERMAN} "Die neuere Version $3 ist installiert. Soll die ältere Version ${VERSION} sie ersetzen?"
+LangString NoFirewallRule ${LANG_ENGLISH} "The firewall rule for echopoint could not be added (netsh: $0).$\r$\nWithout it this PC may not follow."
+LangString NoFirewallRule ${LANG_GERMAN} "Die Firewall-Regel für echopoint konnte nicht angelegt werden (netsh: $0).$\r$\nOhne sie folgt dieser PC womöglich nicht."
+
+LangString Usage ${LANG_ENGLISH} "${PRODUCT} ${VERSION} setup$\r$\n\
+$\r$\n  \
+$EXEFILE [/S] [/ROLE=operates|follows|both] [/D=FOLDER]$\r$\n\
+$\r$\n  \
+/S          silent: no window, no questions$\r$\n  \
+/ROLE=      the PC's role: operates (echocaster, where Cantivo is$\r$\n              \
+operated), follows (echopoint, every other PC) or both;$\r$\n              \
+without it an upgrade keeps the installed role$\r$\n  \
+/D=FOLDER   the folder, last and without quotes$\r$\n              \
+(default $PROGRAMFILES64\${PRODUCT})$\r$\n\
+$\r$\n\
+Wait for it with: start /wait $\"$\" $EXEFILE /S /ROLE=follows$\r$\n\
+Exit codes: 0 installed, 1 cancelled, 2 stopped by an error, 3 installed$\r$\n\
+without the firewall rule, 4 not an administrator, 5 no role given,$\r$\n\
+6 unknown role, 7 a program did not end, 8 a program runs in another$\r$\n\
+user's session, 9 a newer version is installed.$\r$\n\
+Log: ${LOG}$\r$\n"
+LangString Usage ${LANG_GERMAN} "${PRODUCT} ${VERSION} Installation$\r$\n\
+$\r$\n  \
+$EXEFILE [/S] [/ROLE=operates|follows|both] [/D=ORDNER]$\r$\n\
+$\r$\n  \
+/S          still: kein Fenster, keine Fragen$\r$\n  \
+/ROLE=      die Rolle des PCs: operates (echocaster, wo Cantivo bedient$\r$\n              \
+wird), follows (echopoint, jeder andere PC) oder both; ohne$\r$\n              \
+sie behält ein Update die installierte Rolle$\r$\n  \
+/D=ORDNER   der Ordner, zuletzt und ohne Anführungszeichen$\r$\n              \
+(sonst $PROGRAMFILES64\${PRODUCT})$\r$\n\
+$\r$\n\
+Darauf warten: start /wait $\"$\" $EXEFILE /S /ROLE=follows$\r$\n\
+Exit-Codes: 0 installiert, 1 abgebrochen, 2 wegen eines Fehlers beendet,$\r$\n\
+3 installiert ohne Firewall-Regel, 4 kein Administrator, 5 keine Rolle$\r$\n\
+angegeben, 6 unbekannte Rolle, 7 ein Programm endete nicht, 8 ein Programm$\r$\n\
+läuft in der Sitzung eines anderen Benutzers, 9 eine neuere Version ist$\r$\n\
+installiert.$\r$\n\
+Protokoll: ${LOG}$\r$\n"
+
+LangString UnUsage ${LANG_ENGLISH} "${PRODUCT} ${VERSION} uninstall$\r$\n\
+$\r$\n  \
+uninstall.exe [/S] [_?=FOLDER]$\r$\n\
+$\r$\n  \
+/S          silent: no window, no questions$\r$\n  \
+_?=FOLDER   run in place (the installed folder, last, without quotes):$\r$\n              \
+start /wait then returns when everything is removed but$\r$\n              \
+uninstall.exe and its folder$\r$\n\
+$\r$\n\
+Exit codes: 0 removed, 1 cancelled, 2 stopped by an error, 4 not an$\r$\n\
+administrator, 7 a program did not end, 8 a program runs in another$\r$\n\
+user's session.$\r$\n\
+Log: ${LOG}$\r$\n"
+LangString UnUsage ${LANG_GERMAN} "${PRODUCT} ${VERSION} Deinstallation$\r$\n\
+$\r$\n  \
+uninstall.exe [/S] [_?=ORDNER]$\r$\n\
+$\r$\n  \
+/S          still: kein Fenster, keine Fragen$\r$\n  \
+_?=ORDNER   an Ort und Stelle (der installierte Ordner, zuletzt, ohne$\r$\n              \
+Anführungszeichen): start /wait kehrt dann zurück, wenn alles$\r$\n              \
+außer uninstall.exe und seinem Ordner entfernt ist$\r$\n\
+$\r$\n\
+Exit-Codes: 0 entfernt, 1 abgebrochen, 2 wegen eines Fehlers beendet, 4 kein$\r$\n\
+Administrator, 7 ein Programm endete nicht, 8 ein Programm läuft in der$\r$\n\
+Sitzung eines anderen Benutzers.$\r$\n\
+Protokoll: ${LOG}$\r$\n"
