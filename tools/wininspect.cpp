@@ -8,12 +8,14 @@
 //   wininspect handles CLASS             every window of CLASS: its handle (0x hex)
 //   wininspect post WINDOW MSG [W [L]]   posts a message (numbers in decimal or 0x hex)
 //   wininspect send WINDOW MSG [W [L]]   sends it and prints the result
-//   wininspect end-session WINDOW [stay] [time]
+//   wininspect end-session WINDOW [stay] [time] [enter]
 //                                        ends the session for the window's program as Windows
 //                                        does: WM_QUERYENDSESSION (its result printed), then
 //                                        WM_ENDSESSION, then the process is ended at once; with
 //                                        stay it is left to end by itself, with time the
-//                                        milliseconds until WM_ENDSESSION returned are printed
+//                                        milliseconds until WM_ENDSESSION returned are printed,
+//                                        with enter WM_ENDSESSION waits for a line on standard
+//                                        input (after "ready" is printed)
 //   wininspect window CLASS              the first window of CLASS: style, extended style (hex),
 //                                        visible, enabled, foreground, client width and height,
 //                                        window left, top, right, bottom on the screen, caption
@@ -186,6 +188,12 @@ int EndSession(int Argc, char** Argv) {
   if (!Wnd) return 1;
   const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessOf(Wnd));
   std::printf("%lld\n", static_cast<long long>(SendMessageW(Wnd, WM_QUERYENDSESSION, 0, 0)));
+  if (Has("enter")) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char Line[16];
+    if (!std::fgets(Line, sizeof(Line), stdin)) return 1;
+  }
   const ULONGLONG Sent = GetTickCount64();
   SendMessageW(Wnd, WM_ENDSESSION, TRUE, 0);
   if (Has("time")) std::printf("%llu\n", GetTickCount64() - Sent);
@@ -416,7 +424,7 @@ int Capture(const char* ClassName, const char* FileName) {
 int Usage() {
   std::fprintf(stderr,
                "usage: wininspect list | boxes | box-owners | close-boxes | exists CLASS | visible CLASS | handles CLASS |\n"
-               "       post|send WINDOW MSG [W [L]] | end-session WINDOW [stay] [time] | window CLASS | children CLASS |\n"
+               "       post|send WINDOW MSG [W [L]] | end-session WINDOW [stay] [time] [enter] | window CLASS | children CLASS |\n"
                "       child-send CLASS N MSG [W [L]] | child-settext CLASS N TEXT | focus | foreground |\n"
                "       activate CLASS | keys VK... | click CLASS N | capture CLASS FILE | menu | tray-tips\n");
   return 2;

@@ -5,6 +5,7 @@ dialog is open. The programs' debug trail is read from Wine's output (WINEDEBUG 
 Windows may end the process at any moment once WM_ENDSESSION has returned, or not at all: the
 cases here send the session's end and leave the program to end by itself ("stay"), so that
 whatever it still does afterwards shows."""
+import codecs
 import glob
 import os
 import re
@@ -14,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from lan import Lan, Lines, datagram, until
+from lan import WINE_RUN, Lan, Lines, datagram, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 SENDER, RECEIVER, DIALOG = "TMainForm.echocaster", "TMainForm.echopoint", "TdlSettings"
@@ -25,6 +26,7 @@ TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
 VK_ESCAPE = 0x1B
 END_BOUND = 10  # seconds; the figures are printed, the bound only catches a program held up
 REBIND_ROUNDS = int(os.environ.get("CV_REBIND_ROUNDS", "8"))
+TRAIL = re.compile(r'OutputDebugStringA "(.*)"$', re.MULTILINE)
 LISTENING = re.compile(r'"TCVUDPReceiver: listening on ([^"]*)"')
 # What Wine prints of a fault inside the program (an access violation, a C runtime abort).
 CRASH = re.compile(r"code=c0000005|code=c0000374|code=80000003|Unhandled|page fault|abnormal program termination")
@@ -47,7 +49,7 @@ while True:
         rate = float(line)
 """
 # Slow enough that echopoint's listener has idle wake-ups, at which it sees the change.
-SLOW, FAST = 0.7, 20
+SLOW, QUIET, FAST = 0.7, 0.05, 20
 
 
 def text(*lines):
@@ -62,12 +64,16 @@ class TrailedProgram:
 
     def __init__(self, lan, host, name):
         self.trail = tempfile.NamedTemporaryFile(prefix=name + "-trail-")
-        env = dict(os.environ, WINEDEBUG="-all,warn+seh", LC_ALL="de_DE.UTF-8")
+        env = dict(os.environ, WINEDEBUG="-all,warn+seh")
         self.process = lan.start(host, name, stderr=self.trail, env=env)
 
     def text(self):
         with open(self.trail.name, "rb") as f:
             return f.read().decode("latin-1")
+
+    def lines(self):
+        """The program's debug trail lines, as it wrote them."""
+        return [codecs.decode(line, "unicode_escape") for line in TRAIL.findall(self.text())]
 
     def crashes(self):
         return [line for line in self.text().splitlines() if CRASH.search(line)]
@@ -117,12 +123,22 @@ class SessionEnd(unittest.TestCase):
             self.assertTrue(self.lan.wait_window(host, RECEIVER))
             self.assertTrue(until(lambda: LISTENING.findall(program.text())[-1:] == [old], 20), program.text())
             self.assertIsNotNone(cantivo.next(10), "round %d: nothing heard before the change" % round_)
+            ender = Lines(self.lan.popen(host, [WINE_RUN, self.lan.exe("wininspect"), "end-session", RECEIVER, "time",
+                                                "stay", "enter"], stdin=subprocess.PIPE))
+            self.assertEqual((ender.next(60), ender.next(10)), ("1", "ready"))
+            # The one text sent now restarts the listener's 1 s wait: it sees the change at the
+            # wake-up after it, and the old listener then takes another second to end. The
+            # session's end comes before, inside or after that second.
+            rate(QUIET)
             self.lan.ip(host, "addr", "del", old + "/24", "dev", "eth0")
             self.lan.ip(host, "addr", "add", new + "/24", "dev", "eth0")
-            # The listener sees the change at its next idle wake-up (within 1 s) and the old one
-            # takes up to another second to end: the session's end comes in between.
-            time.sleep(0.2 + 1.2 * round_ / max(1, REBIND_ROUNDS - 1))
-            took = self.end_session(host, RECEIVER)
+            delay = 0.9 + 1.2 * round_ / max(1, REBIND_ROUNDS - 1)
+            time.sleep(delay)
+            ender.process.stdin.write(b"\n")
+            ender.process.stdin.flush()
+            took = ender.next(60)
+            self.assertIsNotNone(took, "WM_ENDSESSION did not return")
+            took = int(took)
             rate(FAST)
             try:
                 code = program.process.wait(timeout=20)
@@ -142,17 +158,18 @@ class SessionEnd(unittest.TestCase):
             trail = program.text()
             after_end = trail[trail.find("TApplication: the session ends"):] if "session ends" in trail else ""
             rebound_after = LISTENING.findall(after_end)
-            inside += bool(rebound_after) or code != 0
-            rows.append((round_, took, code, len(program.crashes()), len(late), rebound_after))
-            self.assertEqual(code, 0, "round %d: %s" % (round_, program.crashes()[:3]))
-            self.assertEqual(program.crashes(), [], "round %d" % round_)
-            self.assertEqual(late, [], "round %d: written after the end" % round_)
-            self.assertEqual(self.lan.boxes(host), [])
-        print("\nround  WM_ENDSESSION ms  exit  faults  texts after the end  listening again after the end",
-              file=sys.stderr)
-        for row in rows:
-            print("%5d  %16d  %4s  %6d  %19d  %s" % row, file=sys.stderr)
-        print("%d of %d ends came while echopoint was listening again" % (inside, len(rows)), file=sys.stderr)
+            inside += bool(rebound_after)
+            rows.append((delay, took, code, program.crashes(), late, rebound_after, self.lan.boxes(host)))
+            self.lan.close_boxes(host)
+        print("\nend after the change (s)  WM_ENDSESSION ms  exit  faults  texts after the end  boxes  "
+              "listening again after the end", file=sys.stderr)
+        for delay, took, code, crashes, late, rebound_after, boxes in rows:
+            print("%24.2f  %16d  %4s  %6d  %19d  %5d  %s" % (delay, took, code, len(crashes), len(late), len(boxes),
+                                                             " ".join(rebound_after)), file=sys.stderr)
+        print("%d of %d ends came before echopoint listened again" % (inside, len(rows)), file=sys.stderr)
+        for delay, took, code, crashes, late, rebound_after, boxes in rows:
+            with self.subTest(delay=delay):
+                self.assertEqual((code, crashes[:3], late, boxes), (0, [], [], []))
 
     # --- echocaster: the settings folder refuses the save ---
 
@@ -207,13 +224,15 @@ class SessionEnd(unittest.TestCase):
                     figures.append((dialog, took))
                     self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
                     self.assertEqual(self.lan.boxes(host), [])
-                    self.assertIn("Not shown at the session's end: " + error, program.text())
+                    self.assertIn("Not shown at the session's end: " + error, program.lines())
                     self.assertLess(took, END_BOUND * 1000)
                 else:
                     self.lan.post(host, SENDER, *((WM_COMMAND, IDM_BEENDEN1) if how == "Beenden" else (WM_CLOSE,)))
-                    self.assertEqual(self.lan.wait_boxes(host, 1), [("echocaster", error)])
-                    self.assertIsNone(program.process.poll(), "ended before the box was closed")
+                    boxes = self.lan.wait_boxes(host, 1)
+                    running = program.process.poll() is None
                     self.lan.close_boxes(host)
+                    self.assertEqual(boxes, [("echocaster", error)])
+                    self.assertTrue(running, "ended before the box was closed")
                     self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
                 self.assertEqual(program.crashes(), [])
                 with open(os.path.join(folder, "RemoteSender.cfg"), "rb") as f:
@@ -248,7 +267,7 @@ class SessionEnd(unittest.TestCase):
                     self.lan.close_boxes(host)
                 else:
                     self.end_session(host, SENDER)
-                    self.assertIn("Not shown at the session's end: Stream write error.", program.text())
+                    self.assertIn("Not shown at the session's end: Stream write error.", program.lines())
                 self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
                 self.assertEqual(sorted(os.listdir(folder)), ["RemoteSender.cfg", "filler"])
                 with open(settings, "rb") as f:
