@@ -1,14 +1,14 @@
 #pragma once
 // The application object: the message loop, Terminate, the program's end, and the default error
 // report that shows an exception which left an event handler in a message box.
+#include <windows.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <windows.h>
 
 #include "platform/Form.h"
 

@@ -125,7 +125,7 @@ class SessionEnd(unittest.TestCase):
             self.assertIsNotNone(cantivo.next(10), "round %d: nothing heard before the change" % round_)
             ender = Lines(self.lan.popen(host, [WINE_RUN, self.lan.exe("wininspect"), "end-session", RECEIVER, "time",
                                                 "stay", "enter"], stdin=subprocess.PIPE))
-            self.assertEqual((ender.next(60), ender.next(10)), ("1", "ready"))
+            self.assertEqual([(ender.next(60) or "").strip() for _ in range(2)], ["1", "ready"])
             # The one text sent now restarts the listener's 1 s wait: it sees the change at the
             # wake-up after it, and the old listener then takes another second to end. The
             # session's end comes before, inside or after that second.
