@@ -255,7 +255,7 @@ class SessionEnd(unittest.TestCase):
                 with open(temp, "wb") as f:  # a save cut short inside the replacement left only this
                     f.write(MESSAGE_OFF)
                 program = self.start_sender(host)
-                self.assertTrue(until(lambda: os.path.exists(settings), 5), "the recovered file is not put in place")
+                placed = until(lambda: os.path.exists(settings), 5)
                 try:
                     with open(os.path.join(folder, "filler"), "wb") as f:
                         f.write(b"\0" * 128 * 1024)
@@ -263,15 +263,19 @@ class SessionEnd(unittest.TestCase):
                     pass  # the disk is full
                 if how == "Beenden":
                     self.lan.post(host, SENDER, WM_COMMAND, IDM_BEENDEN1)
-                    self.assertEqual(self.lan.wait_boxes(host, 1), [("echocaster", "Stream write error.")])
+                    boxes = self.lan.wait_boxes(host, 1)
                     self.lan.close_boxes(host)
+                    self.assertEqual(boxes, [("echocaster", "Stream write error.")])
                 else:
                     self.end_session(host, SENDER)
                     self.assertIn("Not shown at the session's end: Stream write error.", program.lines())
                 self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
-                self.assertEqual(sorted(os.listdir(folder)), ["RemoteSender.cfg", "filler"])
-                with open(settings, "rb") as f:
-                    self.assertEqual(f.read(), MESSAGE_OFF)
+                left = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)
+                        if name != "filler"}
+                print("\n%s: the recovered file in place while running: %s; left: %s" %
+                      (how, placed, {name: len(data) for name, data in left.items()}), file=sys.stderr)
+                self.assertEqual(left, {"RemoteSender.cfg": MESSAGE_OFF})
+                self.assertTrue(placed, "the recovered file was not put in place at the start")
                 subprocess.run(["umount", folder], check=True)
 
     # --- echocaster: a box and the tray menu while the dialog is open ---
