@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "resources/SenderResources.h"
 #include "sender/CVRConfig.h"
@@ -175,6 +176,20 @@ TEST_F(ModalForm, TheSessionsEndEndsTheLoopAndHidesTheFormBeforeAnythingIsReleas
   }
   DropQuit();
   Settings = std::make_unique<TSettings>();
+}
+
+// An error that is not reported where it arose leaves the loop: the form is hidden and can be
+// shown again.
+TEST_F(ModalForm, ALoopLeftByAnExceptionLeavesTheFormHiddenAndReady) {
+  const TErrorReport Before = SetErrorReport([](const std::exception&) { throw; });
+  InLoop.Then([] { throw Exception(u"inside the loop"); }).Post();
+  EXPECT_THROW(Dialog.ShowModal(), Exception);
+  SetErrorReport(Before);
+  EXPECT_FALSE(Dialog.Modal());
+  EXPECT_FALSE(IsWindowVisible(Dialog.Handle()));
+  TInLoop Again(Dialog);
+  Again.Then([] { PressKey(VK_ESCAPE); }).Post();
+  EXPECT_EQ(Dialog.ShowModal(), mrCancel);
 }
 
 // What a timer sees of the error box: its owner, and whether the form was enabled meanwhile.
