@@ -78,13 +78,23 @@ void TApplication::Finish() {
 }
 
 void TApplication::EndSession() {
-  ReleaseForms();
+  if (FEndingSession) return;
+  FEndingSession = true;
+  DebugTrail(u"TApplication: the session ends");
+  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->EndModal();
+  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->Release();
   RunOnEnd();
-  Terminate();  // last: its WM_QUIT would close OnEnd's message box at once
+  Terminate();
 }
 
 void TApplication::ReleaseForms() {
   for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->ReleaseComponents();
+}
+
+HWND TApplication::ModalWindow() const {
+  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form)
+    if (HWND Window = (*Form)->ModalWindow()) return Window;
+  return nullptr;
 }
 
 void TApplication::RunOnEnd() {
@@ -115,7 +125,12 @@ void TApplication::ShowException(const std::exception& E) {
     DebugTrail(u"Not shown while another error box is open: " + Text);
     return;
   }
+  // A box would hold the session's end until someone closes it.
+  if (FEndingSession) {
+    DebugTrail(u"Not shown at the session's end: " + Text);
+    return;
+  }
   FShowingException = true;
-  MessageBoxW(nullptr, Wide(Text), Wide(FTitle), MB_OK | MB_ICONERROR);
+  MessageBoxW(ModalWindow(), Wide(Text), Wide(FTitle), MB_OK | MB_ICONERROR);
   FShowingException = false;
 }

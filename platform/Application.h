@@ -1,6 +1,8 @@
 #pragma once
-// The application object: the message loop, Terminate, and the default error report that
-// shows an exception which left an event handler in a message box.
+// The application object: the message loop, Terminate, the program's end, and the default error
+// report that shows an exception which left an event handler in a message box.
+#include <windows.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,9 +28,13 @@ public:
   // The executable's file name up to its first full stop, letters after the first in lower case.
   const std::u16string& Title() const { return FTitle; }
 
-  // The default error report: error icon, OK button, Title as caption. One box at a time: an
-  // error reported while the box is open goes to the debug trail only.
+  // The default error report: error icon, OK button, Title as caption, owned by the form shown
+  // modally if one is. One box at a time: an error reported while the box is open goes to the
+  // debug trail only, and so does one reported once the session ends.
   void ShowException(const std::exception& E);
+
+  // The window of the form shown modally (the last created, if several are), else null.
+  HWND ModalWindow() const;
 
   // Creates a form that the application owns until the program ends.
   template <typename TFormClass, typename... TArgs>
@@ -45,9 +51,13 @@ public:
 
   // The program's end after the loop: the forms go, the last created first, then OnEnd.
   void Finish();
-  // Windows ends the session, and the process with it, once this returns: the forms release
-  // their components, the last created first, and OnEnd runs now.
+  // Windows ends the session, and may end the process at any moment once this returns. Here,
+  // without waiting for anything: every modal loop ends and its form hides, the forms are
+  // released (FormDestroy, the last created first), OnEnd runs, and the loop is told to end.
+  // The components go after the loop, as at every end: this may run inside a wait of their own
+  // code, which goes on once this returns.
   void EndSession();
+  bool EndingSession() const { return FEndingSession; }
 
 private:
   void ReleaseForms();
@@ -56,6 +66,7 @@ private:
   std::u16string FTitle;
   bool FTerminated = false;
   bool FShowingException = false;
+  bool FEndingSession = false;
   std::vector<std::unique_ptr<TForm>> FForms;
 };
 

@@ -7,9 +7,13 @@ TForm::~TForm() {
   DestroyHandle();
 }
 
-void TForm::ReleaseComponents() {
+void TForm::Release() {
   if (FReleased) return;
   FReleased = true;
   FormDestroy();
+}
+
+void TForm::ReleaseComponents() {
+  Release();
   while (!FComponents.empty()) FComponents.pop_back();
 }

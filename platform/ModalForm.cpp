@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Dpi.h"
 #include "platform/Icons.h"
+#include "platform/SystemError.h"
 #include "platform/Wide.h"
 #include "support/Exception.h"
 
@@ -55,24 +56,38 @@ TModalForm::TModalForm(const TModalFormParams& Params)
 
 int TModalForm::ShowModal() {
   if (FModal) throw Exception(u"The form is shown modally already");
+  if (Released()) return mrCancel;
   FModalResult = mrNone;
   CenterOnScreen();
   if (WindowDpi(Handle()) != FDpi) {
     Layout(WindowDpi(Handle()));
     CenterOnScreen();
   }
+  // Hidden and no longer modal however the loop is left.
+  struct TModalState {
+    TModalForm& Form;
+    ~TModalState() {
+      ShowWindow(Form.Handle(), SW_HIDE);
+      Form.FModal = false;
+    }
+  } State{*this};
   FModal = true;
-  {
-    TDisabledWindows Disabled(Handle());
-    ShowWindow(Handle(), SW_SHOW);
-    SetForegroundWindow(Handle());
-    FocusFirstControl();
-    RunModalLoop();
-  }
-  ShowWindow(Handle(), SW_HIDE);
-  FModal = false;
+  TDisabledWindows Disabled(Handle());
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  FocusFirstControl();
+  RunModalLoop();
   return FModalResult;
 }
+
+// The loop itself ends at its next message: Windows may end the process before it comes.
+void TModalForm::EndModal() {
+  if (!FModal) return;
+  FModalResult = mrCancel;
+  ShowWindow(Handle(), SW_HIDE);
+}
+
+HWND TModalForm::ModalWindow() const { return FModal && !Released() ? Handle() : nullptr; }
 
 void TModalForm::RunModalLoop() {
   MSG Msg;
@@ -81,7 +96,9 @@ void TModalForm::RunModalLoop() {
       FModalResult = mrCancel;
       break;
     }
-    if (GetMessageW(&Msg, nullptr, 0, 0) <= 0) {
+    const BOOL Got = GetMessageW(&Msg, nullptr, 0, 0);
+    if (Got == -1) RaiseLastOSError();
+    if (Got == 0) {
       PostQuitMessage(static_cast<int>(Msg.wParam));
       FModalResult = mrCancel;
       break;
@@ -235,6 +252,8 @@ HBRUSH TModalForm::Brush(COLORREF Color) {
 }
 
 LRESULT TModalForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  // The controls are gone: a late repaint, click or dpi change must not reach them.
+  if (Released()) return DefDlgProcW(Handle(), Msg, WParam, LParam);
   switch (Msg) {
     case WM_COMMAND:
       if (HIWORD(WParam) == BN_CLICKED) Clicked(LOWORD(WParam));

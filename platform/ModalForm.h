@@ -4,8 +4,10 @@
 // visible windows and runs a message loop with the dialog keys (Tab, Enter for the default
 // button or the focused one, Escape for the cancel button) until a button with a modal
 // result is pressed (that result), the window is closed (Cancel) or the application ends
-// (Cancel; a quit message is posted again for the main loop). Then it hides; closing never
-// destroys it. The layout, designed at 96 dpi, follows the dpi of the monitor it is on.
+// (Cancel; a quit message is posted again for the main loop), or the session ends (Cancel).
+// Then it hides, also when the loop is left by an exception; closing never destroys it. Once
+// the form is released, it is not shown again and its window ignores what would reach the
+// controls. The layout, designed at 96 dpi, follows the dpi of the monitor it is on.
 // Controls are found by name, and the form by its own, for the translation of captions.
 #include <string>
 #include <string_view>
@@ -35,9 +37,12 @@ public:
     int FontPoints = 8;
   };
 
-  // The modal result; mrNone when the form is already shown modally, which stays as it is.
+  // The modal result; mrNone when the form is already shown modally, which stays as it is, and
+  // mrCancel once the form is released. Raises EOSError when the thread's messages cannot be read.
   virtual int ShowModal();
   bool Modal() const { return FModal; }
+  void EndModal() override;
+  HWND ModalWindow() const override;
   // Makes the shown form the foreground window.
   void BringToFront();
 

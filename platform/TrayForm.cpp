@@ -28,6 +28,10 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
   for (const auto& [Name, Id] : Params.MenuItems)
     FTranslation.Bind(Name, u"Caption", MenuItemText(FPopupMenu->Popup(), Id));
   FDispatcher.Register(FTranslation);
+  // The menu took the foreground from a form shown modally (or the taskbar had it): it goes back.
+  FTrayIcon->OnMenuClosed = [] {
+    if (HWND Modal = Application ? Application->ModalWindow() : nullptr) SetForegroundWindow(Modal);
+  };
 }
 
 void TTrayForm::ApplyUILanguage() {
@@ -38,7 +42,8 @@ LRESULT TTrayForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (!Released() && FTrayIcon->HandleMessage(Msg, WParam, LParam)) return 0;
   switch (Msg) {
     case WM_COMMAND:
-      if (HIWORD(WParam) == 0) Command(LOWORD(WParam));
+      // A command still queued when the form was released would reach freed parts.
+      if (HIWORD(WParam) == 0 && !Released()) Command(LOWORD(WParam));
       return 0;
     case WM_CLOSE:
       Application->Terminate();

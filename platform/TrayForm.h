@@ -2,8 +2,10 @@
 // A program's main form: a hidden top-level window that is never shown. It owns the pop-up
 // menu and the tray icon, its first components (only top-level windows hear that the taskbar
 // was re-created), and ends the program when it is closed (also by taskkill) or when Windows
-// ends the session. It holds the program's translation dispatcher; its own table names the form
-// ("TMainForm", Caption), the tray icon ("CoolTrayIcon1", Hint) and the menu items given.
+// ends the session; once released it ignores its menu's commands and the icon. It holds the
+// program's translation dispatcher; its own table names the form ("TMainForm", Caption), the
+// tray icon ("CoolTrayIcon1", Hint) and the menu items given. After the tray menu, a form shown
+// modally gets the foreground back.
 #include <windows.h>
 
 #include <span>

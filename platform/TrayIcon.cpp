@@ -11,7 +11,7 @@ constexpr UINT IconId = 1;  // the notification area finds icons by window and i
 }
 
 TTrayIcon::TTrayIcon(TParams Params)
-    : FParams(std::move(Params)), FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")) {
+    : FParams(std::move(Params)), FIcon(FParams.Icon), FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated")) {
   SetShown(Add());
 }
 
@@ -104,4 +104,5 @@ void TTrayIcon::ShowMenu(POINT At) {
   SetForegroundWindow(FParams.Owner);
   TrackPopupMenuEx(FParams.PopupMenu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, At.x, At.y, FParams.Owner, nullptr);
   PostMessageW(FParams.Owner, WM_NULL, 0, 0);
+  if (OnMenuClosed) OnMenuClosed();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An icon in the notification area, owned by a hidden top-level window that forwards its
 // messages to HandleMessage. Right button: the pop-up menu, whose commands reach the owner
-// as WM_COMMAND; left double-click: OnDblClick.
+// as WM_COMMAND, then OnMenuClosed; left double-click: OnDblClick.
 // A notification area that refuses the icon (the shell not started yet, or busy) raises
 // nothing: the icon is added when the taskbar is created, or by a retry every two seconds
 // until one succeeds. A re-created taskbar gets the icon again.
@@ -13,13 +13,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/GdiHandle.h"
+
 class TTrayIcon {
 public:
   using TShellNotify = BOOL(WINAPI*)(DWORD Message, NOTIFYICONDATAW* Data);
 
   struct TParams {
     HWND Owner;
-    HICON Icon;
+    HICON Icon;  // owned: destroyed with the tray icon
     std::u16string Hint;  // shows at most 127 characters
     std::optional<GUID> Guid;
     HMENU PopupMenu = nullptr;  // not owned
@@ -44,6 +46,8 @@ public:
   bool UsesGuid() const { return FUsesGuid; }
 
   std::function<void()> OnDblClick;
+  // Runs once the pop-up menu is closed, whether a command was chosen or not.
+  std::function<void()> OnMenuClosed;
 
   static constexpr UINT CallbackMessage = WM_APP + 0x100;
   // The owner's timer that retries a refused icon.
@@ -59,6 +63,7 @@ private:
   void ShowMenu(POINT At);
 
   TParams FParams;
+  TIconHandle FIcon;
   bool FShown = false;
   bool FUsesGuid = false;
   bool FVersion4 = false;

@@ -25,7 +25,8 @@ public:
   void SetHost(const std::u16string& Value) { FHost = Value; }
 
   // Both work on Settings and SettingsFileName, whatever object they are called on; errors
-  // pass to the caller. Load does nothing when there is no file.
+  // pass to the caller. Load does nothing when there is no file; without a settings file it
+  // reads a save's temporary file, which then takes the settings file's name.
   void Load();
   void Save();
 

@@ -53,9 +53,11 @@ int TdlSettings::ShowModal() {
     BringToFront();
     return mrNone;
   }
+  // Released at the session's end: Settings may be gone with the controls.
+  if (Released()) return mrCancel;
   CopySettingsToControls();
   const int Result = TModalForm::ShowModal();
-  if (Result == mrOk) CopyControlsToSettings();
+  if (Result == mrOk && !Released()) CopyControlsToSettings();
   return Result;
 }
 

@@ -16,7 +16,8 @@ public:
 
   // Fills the controls from Settings, runs the modal loop and, after OK only, stores the
   // controls into Settings. Asked again while it is shown, it brings the dialog to the front
-  // and returns mrNone, and nothing else.
+  // and returns mrNone, and nothing else. Once the form is released it returns mrCancel and
+  // touches nothing.
   int ShowModal() override;
   void CopySettingsToControls();
   void CopyControlsToSettings();

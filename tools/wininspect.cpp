@@ -3,14 +3,20 @@
 //   wininspect boxes                     every message box: caption TAB text (CR LF as \r\n)
 //   wininspect close-boxes [ID]          presses OK (or the button ID, e.g. 7 for No) on every
 //                                        message box; prints how many
+//   wininspect box-owners                every message box: its owner's class, or - for none
 //   wininspect exists CLASS              exit code 0 when a window of CLASS exists
 //   wininspect visible CLASS             exit code 0 when a visible window of CLASS exists
 //   wininspect handles CLASS             every window of CLASS: its handle (0x hex)
 //   wininspect post WINDOW MSG [W [L]]   posts a message (numbers in decimal or 0x hex)
 //   wininspect send WINDOW MSG [W [L]]   sends it and prints the result
-//   wininspect end-session WINDOW        ends the session for the window's program as Windows
+//   wininspect end-session WINDOW [stay] [time] [enter]
+//                                        ends the session for the window's program as Windows
 //                                        does: WM_QUERYENDSESSION (its result printed), then
-//                                        WM_ENDSESSION, then the process is ended at once
+//                                        WM_ENDSESSION, then the process is ended at once; with
+//                                        stay it is left to end by itself, with time the
+//                                        milliseconds until WM_ENDSESSION returned are printed,
+//                                        with enter WM_ENDSESSION waits for a line on standard
+//                                        input (after "ready" is printed)
 //   wininspect window CLASS              the first window of CLASS: style, extended style (hex),
 //                                        visible, enabled, foreground, client width and height,
 //                                        window left, top, right, bottom on the screen, caption
@@ -137,6 +143,16 @@ int Boxes() {
   return 0;
 }
 
+std::string ClassAndCaption(HWND Wnd);
+
+int BoxOwners() {
+  for (HWND Box : MessageBoxes()) {
+    const HWND Owner = GetWindow(Box, GW_OWNER);
+    std::printf("%s\n", Owner ? ClassAndCaption(Owner).c_str() : "-");
+  }
+  return 0;
+}
+
 int CloseBoxes(int Argc, char** Argv) {
   const WPARAM Button = Argc > 2 ? Number(Argc, Argv, 2) : IDOK;
   const auto Boxes = MessageBoxes();
@@ -162,13 +178,29 @@ int Deliver(bool Send, int Argc, char** Argv) {
   return 0;
 }
 
-int EndSession(const char* Window) {
+int EndSession(int Argc, char** Argv) {
+  const auto Has = [&](const char* Option) {
+    for (int I = 3; I < Argc; ++I)
+      if (std::strcmp(Argv[I], Option) == 0) return true;
+    return false;
+  };
+  const bool Stay = Has("stay");
+  const char* Window = Argv[2];
   const HWND Wnd = Found(Window);
   if (!Wnd) return 1;
   const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, ProcessOf(Wnd));
   std::printf("%lld\n", static_cast<long long>(SendMessageW(Wnd, WM_QUERYENDSESSION, 0, 0)));
+  if (Has("enter")) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char Line[16];
+    if (!std::fgets(Line, sizeof(Line), stdin)) return 1;
+  }
+  const ULONGLONG Sent = GetTickCount64();
   SendMessageW(Wnd, WM_ENDSESSION, TRUE, 0);
-  const bool Ended = Process && TerminateProcess(Process, 0);
+  if (Has("time")) std::printf("%llu\n", GetTickCount64() - Sent);
+  std::fflush(stdout);
+  const bool Ended = Stay || (Process && TerminateProcess(Process, 0));
   if (Process) CloseHandle(Process);
   return Ended ? 0 : 1;
 }
@@ -393,8 +425,9 @@ int Capture(const char* ClassName, const char* FileName) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: wininspect list | boxes | close-boxes [ID] | exists CLASS | visible CLASS | handles CLASS |\n"
-               "       post|send WINDOW MSG [W [L]] | end-session WINDOW | window CLASS | children CLASS |\n"
+               "usage: wininspect list | boxes | box-owners | close-boxes [ID] | exists CLASS | visible CLASS |\n"
+               "       handles CLASS | post|send WINDOW MSG [W [L]] | end-session WINDOW [stay] [time] [enter] |\n"
+               "       window CLASS | children CLASS |\n"
                "       child-send CLASS N MSG [W [L]] | child-settext CLASS N TEXT | focus | foreground |\n"
                "       activate CLASS | keys VK... | click CLASS N | capture CLASS FILE | menu | tray-tips\n");
   return 2;
@@ -406,6 +439,7 @@ int main(int Argc, char** Argv) {
   const std::string Verb = Argc > 1 ? Argv[1] : "";
   if (Verb == "list") return List();
   if (Verb == "boxes") return Boxes();
+  if (Verb == "box-owners") return BoxOwners();
   if (Verb == "close-boxes") return CloseBoxes(Argc, Argv);
   if (Verb == "exists" && Argc > 2) return WindowsOfClass(Widen(Argv[2])).empty() ? 1 : 0;
   if (Verb == "visible" && Argc > 2) {
@@ -414,7 +448,7 @@ int main(int Argc, char** Argv) {
     return 1;
   }
   if ((Verb == "post" || Verb == "send") && Argc > 3) return Deliver(Verb == "send", Argc, Argv);
-  if (Verb == "end-session" && Argc > 2) return EndSession(Argv[2]);
+  if (Verb == "end-session" && Argc > 2) return EndSession(Argc, Argv);
   if (Verb == "handles" && Argc > 2) return Handles(Argv[2]);
   if (Verb == "menu") return Menu();
   if (Verb == "tray-tips") return TrayTips();

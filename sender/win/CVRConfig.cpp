@@ -3,19 +3,23 @@
 
 #include "platform/Files.h"
 #include "sender/persistence/win/ObjectFile.h"
+#include "sender/persistence/win/ReplaceFile.h"
 #include "support/win/DUtil.h"
 
 std::unique_ptr<TSettings> Settings;
 std::u16string SettingsFileName;
 
 // A save cut short inside the replacement can leave no settings file, and the whole new one
-// under the temporary name (it is complete and flushed before the replacement begins).
+// under the temporary name (it is complete and flushed before the replacement begins). Once it
+// has loaded, it becomes the settings file at once: the next save writes the temporary file anew.
 void TSettings::Load() {
   const std::u16string Saved = SaveTemporaryFileName(SettingsFileName);
-  if (FileExists(SettingsFileName))
+  if (FileExists(SettingsFileName)) {
     LoadObjectFromFile(*Settings, SettingsFileName);
-  else if (FileExists(Saved))
+  } else if (FileExists(Saved)) {
     LoadObjectFromFile(*Settings, Saved);
+    ReplaceFileSafely(SettingsFileName, Saved);
+  }
 }
 
 void TSettings::Save() { SaveObjectToFile(*Settings, SettingsFileName, true); }

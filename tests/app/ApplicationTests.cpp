@@ -103,4 +103,35 @@ TEST(Application, AnErrorWhileTheBoxIsOpenOpensNoSecondBox) {
   EXPECT_EQ(State.Seen, (std::vector<std::wstring>{Title + L"\tfirst.", Title + L"\tthird."}));
 }
 
+void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  std::vector<HWND> Boxes;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectBox, reinterpret_cast<LPARAM>(&Boxes));
+  Watch->MostBoxes = std::max(Watch->MostBoxes, static_cast<int>(Boxes.size()));
+  for (HWND Box : Boxes) PostMessageW(Box, WM_COMMAND, IDOK, 0);
+}
+
+// A box would hold the session's end until someone closes it (Windows shows that the program
+// prevents the shutdown, and ends it).
+TEST(Application, AnErrorAtTheSessionsEndOpensNoBoxAndTheEndGoesOn) {
+  TApplication App;
+  TBoxWatch State(App);
+  Watch = &State;
+  const UINT_PTR Timer = SetTimer(nullptr, 0, 200, &CloseBoxes);
+  bool Ended = false;
+  App.OnEnd = [&] {
+    Ended = true;
+    throw Exception(u"the save failed");
+  };
+  App.EndSession();
+  App.ShowException(Exception(u"later"));
+  KillTimer(nullptr, Timer);
+  Watch = nullptr;
+  EXPECT_TRUE(Ended);
+  EXPECT_EQ(State.MostBoxes, 0);
+  EXPECT_TRUE(App.Terminated());
+  MSG Quit;
+  while (PeekMessageW(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 }  // namespace

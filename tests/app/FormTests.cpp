@@ -23,6 +23,8 @@ public:
     Own(std::make_unique<TPart>(FName + ".second"));
   }
 
+  void EndModal() override { Trail.push_back("EndModal " + FName); }
+
 protected:
   void FormDestroy() override { Trail.push_back("FormDestroy " + FName); }
 
@@ -55,15 +57,25 @@ TEST_F(Forms, ProgramEndFreesTheLastFormFirstThenRunsOnEnd) {
                                              "FormDestroy main", "free main.second", "free main.first", "end"}));
 }
 
-TEST_F(Forms, SessionEndReleasesEverythingAndRunsOnEndOnceBeforeTheLoopEnds) {
+// The session's end may come inside a wait of a component's own code (a receiver waiting for
+// its old listener): the components go only after the loop, when nothing of theirs runs.
+TEST_F(Forms, SessionEndEndsModalLoopsReleasesTheFormsAndRunsOnEndAtOnceComponentsGoAfterTheLoop) {
   TApplication App;
   App.CreateForm<TTestForm>("main");
+  App.CreateForm<TTestForm>("dialog");
   App.OnEnd = [] { Trail.push_back("end"); };
   App.EndSession();
   EXPECT_TRUE(App.Terminated());
-  EXPECT_EQ(Trail, (std::vector<std::string>{"FormDestroy main", "free main.second", "free main.first", "end"}));
+  EXPECT_TRUE(App.EndingSession());
+  EXPECT_EQ(Trail, (std::vector<std::string>{"EndModal dialog", "EndModal main", "FormDestroy dialog",
+                                             "FormDestroy main", "end"}));
+  App.EndSession();
+  App.Run();
   App.Finish();
-  EXPECT_EQ(Trail.size(), 4u) << "the program's end ran twice";
+  EXPECT_EQ(Trail, (std::vector<std::string>{"EndModal dialog", "EndModal main", "FormDestroy dialog",
+                                             "FormDestroy main", "end", "free dialog.second", "free dialog.first",
+                                             "free main.second", "free main.first"}))
+      << "the session's end or the program's end ran twice";
 }
 
 // A WM_QUIT waiting in the queue would close a box that OnEnd shows at once.

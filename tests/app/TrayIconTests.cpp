@@ -196,4 +196,21 @@ TEST_F(TrayIcon, DoubleClickRaisesOnDblClick) {
   EXPECT_EQ(Clicks, 1);
 }
 
+TEST_F(TrayIcon, ItsPictureIsDestroyedWithIt) {
+  const BYTE And[32 * 4] = {}, Xor[32 * 4] = {};
+  HICON Picture = CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, And, Xor);
+  ASSERT_NE(Picture, nullptr);
+  {
+    TTrayIcon::TParams P = Params();
+    P.Icon = Picture;
+    TTrayIcon Tray(std::move(P));
+    ICONINFO Info = {};
+    ASSERT_TRUE(GetIconInfo(Picture, &Info));
+    DeleteObject(Info.hbmMask);
+    DeleteObject(Info.hbmColor);
+  }
+  ICONINFO Info = {};
+  EXPECT_FALSE(GetIconInfo(Picture, &Info)) << "the icon's picture outlived it";
+}
+
 }  // namespace

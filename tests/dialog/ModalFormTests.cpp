@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/Application.h"
+#include "platform/ErrorReport.h"
 #include "platform/Icons.h"
 #include "resources/SenderResources.h"
 #include "sender/CVRConfig.h"
@@ -129,6 +130,111 @@ TEST_F(ModalForm, CaptionsAreSetByTheNamesOfTheTranslationTable) {
   EXPECT_EQ(Dialog.CaptionWindow("TdlSettings"), Dialog.Handle());
   EXPECT_FALSE(Dialog.SetCaption("CCVistaDialogBottomPanel1", u"x")) << "the band has no caption";
   EXPECT_FALSE(Dialog.SetCaption("Unknown1", u"x"));
+}
+
+// A dialog that notes what it looked like when it was released.
+class TReleasedDialog : public TdlSettings {
+public:
+  using TdlSettings::TdlSettings;
+  bool VisibleAtRelease = true;
+  bool ModalAtRelease = true;
+
+protected:
+  void FormDestroy() override {
+    VisibleAtRelease = IsWindowVisible(Handle()) != FALSE;
+    ModalAtRelease = Application->ModalWindow() != nullptr;
+  }
+};
+
+void DropQuit() {
+  MSG Quit;
+  while (PeekMessageW(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+TEST_F(ModalForm, TheSessionsEndEndsTheLoopAndHidesTheFormBeforeAnythingIsReleased) {
+  {
+    TApplication App;
+    auto& Shown = App.CreateForm<TReleasedDialog>(Dispatcher);
+    App.OnEnd = [] { Settings.reset(); };  // as the program's end step does
+    TInLoop Steps(Shown);
+    Steps.Then([&] { App.EndSession(); }).Post();
+    EXPECT_EQ(Shown.ShowModal(), mrCancel);
+    EXPECT_FALSE(Shown.VisibleAtRelease);
+    EXPECT_FALSE(Shown.ModalAtRelease);
+    EXPECT_FALSE(IsWindowVisible(Shown.Handle()));
+    // What may still arrive once it is released: a queued request to show it (Settings is gone
+    // by now), a repaint, a click on OK, a close.
+    Shown.ReleaseComponents();
+    EXPECT_EQ(Shown.ShowModal(), mrCancel);
+    EXPECT_FALSE(IsWindowVisible(Shown.Handle()));
+    RedrawWindow(Shown.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    SendMessageW(Shown.Handle(), WM_PRINTCLIENT, 0, 0);
+    SendMessageW(Shown.Handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    SendMessageW(Shown.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Settings, nullptr);
+  }
+  DropQuit();
+  Settings = std::make_unique<TSettings>();
+}
+
+// An error that is not reported where it arose leaves the loop: the form is hidden and can be
+// shown again.
+TEST_F(ModalForm, ALoopLeftByAnExceptionLeavesTheFormHiddenAndReady) {
+  const TErrorReport Before = SetErrorReport([](const std::exception&) { throw; });
+  InLoop.Then([] { throw Exception(u"inside the loop"); }).Post();
+  EXPECT_THROW(Dialog.ShowModal(), Exception);
+  SetErrorReport(Before);
+  EXPECT_FALSE(Dialog.Modal());
+  EXPECT_FALSE(IsWindowVisible(Dialog.Handle()));
+  TInLoop Again(Dialog);
+  Again.Then([] { PressKey(VK_ESCAPE); }).Post();
+  EXPECT_EQ(Dialog.ShowModal(), mrCancel);
+}
+
+// What a timer sees of the error box: its owner, and whether the form was enabled meanwhile.
+struct TBoxSeen {
+  bool Found = false;
+  HWND Owner = nullptr;
+  bool FormEnabled = true;
+  HWND Form = nullptr;
+} BoxSeen;
+
+BOOL CALLBACK NoteBox(HWND Wnd, LPARAM) {
+  wchar_t ClassName[16];
+  if (!IsWindowVisible(Wnd) || !GetClassNameW(Wnd, ClassName, 16) || std::wstring(ClassName) != L"#32770") return TRUE;
+  BoxSeen = {true, GetWindow(Wnd, GW_OWNER), IsWindowEnabled(BoxSeen.Form) != FALSE, BoxSeen.Form};
+  PostMessageW(Wnd, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK CloseBox(HWND, UINT, UINT_PTR, DWORD) { EnumThreadWindows(GetCurrentThreadId(), &NoteBox, 0); }
+
+TEST_F(ModalForm, AnErrorBoxIsOwnedByTheFormShownModally) {
+  TApplication App;
+  auto& Shown = App.CreateForm<TdlSettings>(Dispatcher);
+  const UINT_PTR Timer = SetTimer(nullptr, 0, 200, &CloseBox);
+  struct TCase {
+    bool Modal;
+    HWND Owner;
+    bool FormEnabled;
+  };
+  for (const TCase& Case : {TCase{true, Shown.Handle(), false}, TCase{false, nullptr, true}}) {
+    SCOPED_TRACE(Case.Modal ? "shown modally" : "hidden");
+    BoxSeen = {};
+    BoxSeen.Form = Shown.Handle();
+    if (Case.Modal) {
+      TInLoop Steps(Shown);
+      Steps.Then([&] { App.ShowException(Exception(u"failed")); }).Then([] { PressKey(VK_ESCAPE); }).Post();
+      EXPECT_EQ(Shown.ShowModal(), mrCancel) << "the dialog's keys work after the box";
+    } else {
+      App.ShowException(Exception(u"failed"));
+    }
+    EXPECT_TRUE(BoxSeen.Found);
+    EXPECT_EQ(BoxSeen.Owner, Case.Owner);
+    EXPECT_EQ(BoxSeen.FormEnabled, Case.FormEnabled);
+  }
+  KillTimer(nullptr, Timer);
 }
 
 TEST(Icons, SmallIconsComeAtTheSizeTheDpiAsksFor) {

@@ -63,10 +63,12 @@ public:
 constexpr TPropInfo BrokenProperties[] = {BooleanProperty<&TBroken::Value, &TBroken::SetValue>("Value")};
 std::span<const TPropInfo> TBroken::Properties() const { return BrokenProperties; }
 
-TEST(ObjectFile, AWriteThatFailsLeavesTheTarget) {
+// The partial temporary file goes too: it would be read in place of a settings file deleted later.
+TEST(ObjectFile, AWriteThatFailsLeavesTheTargetAndNoTemporaryFile) {
   TTempFolder Folder;
   WriteWholeFile(Folder / u"RemoteSender.cfg", "old content");
   for (bool AsText : {true, false}) {
+    WriteWholeFile(Folder / u"RemoteSender.$$$", "left from before");
     try {
       SaveObjectToFile(TBroken(), Folder / u"RemoteSender.cfg", AsText);
       ADD_FAILURE() << "saved";
@@ -74,6 +76,7 @@ TEST(ObjectFile, AWriteThatFailsLeavesTheTarget) {
       EXPECT_EQ(E.Message(), u"broken");
     }
     EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), "old content");
+    EXPECT_FALSE(Exists(Folder / u"RemoteSender.$$$"));
   }
 }
 

@@ -1,6 +1,9 @@
 #include "sender/persistence/win/ObjectFile.h"
 
+#include <memory>
+
 #include "platform/Ansi.h"
+#include "platform/Wide.h"
 #include "sender/persistence/win/FileStream.h"
 #include "sender/persistence/ObjectStream.h"
 #include "sender/persistence/win/ReplaceFile.h"
@@ -34,11 +37,17 @@ bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName) {
 
 void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText) {
   const std::u16string TempName = SaveTemporaryFileName(FileName);
-  {
-    TFileStream Temp(TempName, TFileStream::TMode::Create);
-    WriteObjectToStream(Instance, Temp, AsText);
+  auto Temp = std::make_unique<TFileStream>(TempName, TFileStream::TMode::Create);
+  try {
+    WriteObjectToStream(Instance, *Temp, AsText);
     // On the disk before it takes the target's place: a power cut then leaves one whole file.
-    Temp.Flush();
+    Temp->Flush();
+  } catch (...) {
+    // A partial file must not be read in place of a settings file that is gone later.
+    Temp.reset();
+    DeleteFileW(Wide(TempName));
+    throw;
   }
+  Temp.reset();
   ReplaceFileSafely(FileName, TempName);
 }

@@ -15,6 +15,7 @@ bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName);
 std::u16string SaveTemporaryFileName(const std::u16string& FileName);
 
 // The temporary file is flushed to the disk before it replaces the target. Errors creating,
-// writing or flushing it pass to the caller, and the target keeps its content; the outcome of
-// the replacement is not reported.
+// writing or flushing it pass to the caller, and the target keeps its content; a temporary file
+// that was created but not written whole is deleted. The outcome of the replacement is not
+// reported.
 void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText);
