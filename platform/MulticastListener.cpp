@@ -7,8 +7,9 @@
 namespace {
 
 constexpr UINT WM_DATAGRAM = WM_APP + 1;
-constexpr DWORD ReadyWaitMs = 1000;
+constexpr DWORD WakeMs = 1000;
 constexpr DWORD RetryPauseMs = 1000;
+constexpr ULONGLONG DrainMs = 1000;
 
 // Non-blocking once it signals Readable: a receive takes the next queued datagram or says none is.
 TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params, HANDLE Readable) {
@@ -36,42 +37,71 @@ void WaitServingSentMessages(HANDLE Finished) {
 TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
-  if (!FReadable.Valid()) RaiseLastOSError();
+  if (!FReadable.Valid() || !FStop.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
   FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
 TMulticastListener::~TMulticastListener() {
-  FStopping = true;
-  WaitServingSentMessages(FThread->Finished());
-  FThread.reset();
+  if (FThread) {
+    FStopping = true;
+    SetEvent(FStop.Get());
+    WaitServingSentMessages(FThread->Finished());
+    FThread.reset();
+  }
   for (TBinding& Binding : FBindings) {
     Binding.Socket.LeaveGroup(FParams.Group, Binding.Interface);
     Binding.Socket.Close();
   }
 }
 
+void TMulticastListener::Stop() {
+  if (!FThread) return;
+  FDrainUntil = GetTickCount64() + DrainMs;
+  FDraining = true;
+  FStopping = true;
+  SetEvent(FStop.Get());
+  WaitServingSentMessages(FThread->Finished());
+  FThread.reset();
+}
+
 // Waits (on a readiness event rather than in select, which costs Wine several times as much)
 // only when no datagram is queued: a burst costs one receive per datagram. After a wait that
 // found nothing the sockets are tried all the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
+  FWoken = GetTickCount64();
   while (!FStopping) {
-    const DWORD Ready = WaitForSingleObject(FReadable.Get(), ReadyWaitMs);
+    const HANDLE Events[] = {FReadable.Get(), FStop.Get(), FParams.Notice};
+    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WakeMs);
     if (Ready == WAIT_FAILED) {
       Retry(u"wait");
-    } else if (ReceiveAll() && Ready == WAIT_TIMEOUT) {
-      Wake(false);
+    } else if (ReceiveAll()) {
+      WakeWhenDue(Ready);
     }
   }
+  if (FDraining) ReceiveAll();
+}
+
+// After a wait that found nothing or the notice, and once a second while datagrams keep coming.
+void TMulticastListener::WakeWhenDue(DWORD Ready) {
+  if (Ready == WAIT_OBJECT_0 && GetTickCount64() - FWoken < WakeMs) return;
+  FWoken = GetTickCount64();
+  Wake(false);
+}
+
+// While running, and while stopping with a hand-over that has time left.
+bool TMulticastListener::Receiving() const {
+  return !FStopping || (FDraining && GetTickCount64() < FDrainUntil);
 }
 
 // False when a receive failed (and was retried).
 bool TMulticastListener::ReceiveAll() {
   bool Received = true;
   for (TBinding& Binding : FBindings) {
-    if (FStopping || ReceiveQueued(Binding.Socket)) continue;
+    if (!Receiving() || ReceiveQueued(Binding.Socket)) continue;
     Retry(u"recvfrom");
     Received = false;
   }
@@ -81,7 +111,7 @@ bool TMulticastListener::ReceiveAll() {
 // Hands over every datagram queued on Socket; false when a receive failed. A datagram too long
 // is dropped on purpose. The receive that finds none re-arms the readiness event.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  while (!FStopping) {
+  while (Receiving()) {
     if (Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
       SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
     else if (WSAGetLastError() != WSAEMSGSIZE)
@@ -93,7 +123,7 @@ bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
 void TMulticastListener::Retry(const char16_t* Call) {
   DebugTrail(u"TMulticastListener: " + std::u16string(Call) + u": " + SocketErrorText(WSAGetLastError()));
-  Sleep(RetryPauseMs);
+  WaitForSingleObject(FStop.Get(), RetryPauseMs);
   Wake(true);
 }
 

@@ -60,7 +60,7 @@ struct TCVUDPReceiver::TImpl {
       FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
           FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
           CVReceiveBufferSize, CVSocketBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
-          [Watch](bool Failed) { Watch->Wake(Failed); }});
+          [Watch](bool Failed) { Watch->Wake(Failed); }, Watch->Notice()});
       DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
     }
   }
@@ -78,14 +78,29 @@ struct TCVUDPReceiver::TImpl {
   }
 
   // The network changed under the listener: listen again with a fresh choice of binding,
-  // without a box; a failure is tried again a little later.
+  // without a box; a failure is tried again a little later. The old listener hands over what
+  // it holds first; the new one joins before the old one leaves where the system lets both
+  // hold the port at once, so that the adapter stays a member of the group throughout.
   void FollowNetwork() {
-    SetListening(false);
+    KillTimer(FWindow.Handle(), RetryTimer);
+    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
+    if (Old) Old->Stop();
     try {
       FBindings = FirstIPv4Binding();
-      SetListening(true);
+      OpenBeside(Old);
     } catch (const Exception& E) {
       WaitForNetwork(E);
+    }
+  }
+
+  void OpenBeside(std::unique_ptr<TMulticastListener>& Old) {
+    try {
+      SetListening(true);
+    } catch (const ESocketError& E) {
+      if (!Old) throw;
+      DebugTrail(u"TCVUDPReceiver: closing first: " + E.Message());
+      Old.reset();
+      SetListening(true);
     }
   }
 
