@@ -9,7 +9,7 @@ namespace {
 constexpr UINT WM_DATAGRAM = WM_APP + 1;
 constexpr DWORD WakeMs = 1000;
 constexpr DWORD RetryPauseMs = 1000;
-constexpr ULONGLONG DrainMs = 1000;
+constexpr ULONGLONG HandOverMs = 1000;
 
 // Non-blocking once it signals Readable: a receive takes the next queued datagram or says none is.
 TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params, HANDLE Readable) {
@@ -46,12 +46,7 @@ TMulticastListener::TMulticastListener(TParams Params)
 }
 
 TMulticastListener::~TMulticastListener() {
-  if (FThread) {
-    FStopping = true;
-    SetEvent(FStop.Get());
-    WaitServingSentMessages(FThread->Finished());
-    FThread.reset();
-  }
+  Stop();
   for (TBinding& Binding : FBindings) {
     Binding.Socket.LeaveGroup(FParams.Group, Binding.Interface);
     Binding.Socket.Close();
@@ -60,12 +55,23 @@ TMulticastListener::~TMulticastListener() {
 
 void TMulticastListener::Stop() {
   if (!FThread) return;
-  FDrainUntil = GetTickCount64() + DrainMs;
-  FDraining = true;
   FStopping = true;
   SetEvent(FStop.Get());
   WaitServingSentMessages(FThread->Finished());
   FThread.reset();
+}
+
+// Through the window, as from the thread, so that a handler's error is reported the same way.
+void TMulticastListener::HandOverQueued() {
+  const ULONGLONG Until = GetTickCount64() + HandOverMs;
+  for (TBinding& Binding : FBindings) {
+    while (GetTickCount64() < Until) {
+      if (Binding.Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
+        SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
+      else if (WSAGetLastError() != WSAEMSGSIZE)
+        break;
+    }
+  }
 }
 
 // Waits (on a readiness event rather than in select, which costs Wine several times as much)
@@ -82,7 +88,6 @@ void TMulticastListener::Listen() {
       WakeWhenDue(Ready);
     }
   }
-  if (FDraining) ReceiveAll();
 }
 
 // After a wait that found nothing or the notice, and once a second while datagrams keep coming.
@@ -92,16 +97,11 @@ void TMulticastListener::WakeWhenDue(DWORD Ready) {
   Wake(false);
 }
 
-// While running, and while stopping with a hand-over that has time left.
-bool TMulticastListener::Receiving() const {
-  return !FStopping || (FDraining && GetTickCount64() < FDrainUntil);
-}
-
 // False when a receive failed (and was retried).
 bool TMulticastListener::ReceiveAll() {
   bool Received = true;
   for (TBinding& Binding : FBindings) {
-    if (!Receiving() || ReceiveQueued(Binding.Socket)) continue;
+    if (FStopping || ReceiveQueued(Binding.Socket)) continue;
     Retry(u"recvfrom");
     Received = false;
   }
@@ -111,7 +111,7 @@ bool TMulticastListener::ReceiveAll() {
 // Hands over every datagram queued on Socket; false when a receive failed. A datagram too long
 // is dropped on purpose. The receive that finds none re-arms the readiness event.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  while (Receiving()) {
+  while (!FStopping) {
     if (Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
       SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
     else if (WSAGetLastError() != WSAEMSGSIZE)

@@ -46,10 +46,13 @@ public:
   // Stops the thread and waits for it while serving its hand-offs, then leaves and closes.
   ~TMulticastListener();
 
-  // Stops the thread once it has handed over what its sockets hold (for at most about a
-  // second more), waiting for it while serving its hand-offs. The sockets stay bound and
-  // joined until destruction, so that a successor can join before they leave.
+  // Stops the thread, waiting for it while serving its hand-offs. The sockets stay bound and
+  // joined until destruction, so that a successor can join before they leave; what they
+  // receive meanwhile waits for HandOverQueued.
   void Stop();
+  // After Stop, on the creating thread: hands every datagram queued on the sockets to the
+  // handler, for at most about a second.
+  void HandOverQueued();
 
 private:
   struct TBinding {
@@ -59,7 +62,6 @@ private:
 
   void Listen();
   void WakeWhenDue(DWORD Ready);
-  bool Receiving() const;
   bool ReceiveAll();
   bool ReceiveQueued(TUdpSocket& Socket);
   void Retry(const char16_t* Call);
@@ -70,11 +72,9 @@ private:
   std::vector<TBinding> FBindings;
   TUniqueHandle FReadable;  // set by the system when a datagram is queued on one of the sockets
   TUniqueHandle FStop;      // set to end the thread's wait
-  TBytes FDatagram;         // listening thread only
+  TBytes FDatagram;         // listening thread, or the creating one once it stopped
   ULONGLONG FWoken = 0;     // listening thread only: when OnWake last ran
   std::atomic<bool> FStopping{false};
-  std::atomic<bool> FDraining{false};  // hand over what is queued before ending
-  std::atomic<ULONGLONG> FDrainUntil{0};
   TUtilWindow FWindow;
   std::unique_ptr<TThread> FThread;
 };

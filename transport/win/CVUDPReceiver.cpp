@@ -79,14 +79,18 @@ struct TCVUDPReceiver::TImpl {
 
   // The network changed under the listener: listen again with a fresh choice of binding,
   // without a box; a failure is tried again a little later. The old listener hands over what
-  // it holds first; the new one joins before the old one leaves where the system lets both
-  // hold the port at once, so that the adapter stays a member of the group throughout.
+  // it holds as late as it can. The new one joins before the old one leaves where the system
+  // lets both hold the port at once (the adapter then stays a member of the group throughout);
+  // else the old one closes first.
   void FollowNetwork() {
     KillTimer(FWindow.Handle(), RetryTimer);
     std::unique_ptr<TMulticastListener> Old = std::move(FListener);
-    if (Old) Old->Stop();
     try {
       FBindings = FirstIPv4Binding();
+      if (Old) {
+        Old->Stop();
+        Old->HandOverQueued();
+      }
       OpenBeside(Old);
     } catch (const Exception& E) {
       WaitForNetwork(E);
@@ -98,9 +102,10 @@ struct TCVUDPReceiver::TImpl {
       SetListening(true);
     } catch (const ESocketError& E) {
       if (!Old) throw;
-      DebugTrail(u"TCVUDPReceiver: closing first: " + E.Message());
+      Old->HandOverQueued();
       Old.reset();
       SetListening(true);
+      DebugTrail(u"TCVUDPReceiver: closed the old socket first: " + E.Message());
     }
   }
 
