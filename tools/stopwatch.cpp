@@ -16,6 +16,8 @@
 //     Joins 224.0.0.1 on ADDRESS, port PORT, for each PORT (receive buffer 4 MB); prints
 //     "freq F" and "listening", then per datagram "d PORT ID T", ID as above of the bytes after
 //     the 7-byte header. Ends at the end of standard input.
+//   stopwatch now
+//     Prints "now T": the counter, for marking a moment among the other lines.
 //   stopwatch handoff COUNT
 //     Prints what a hand-off from a worker thread to a thread in its message loop costs here:
 //     SendMessageW to the handler and back, PostMessageW to the handler (COUNT each, 1 ms apart).
@@ -242,6 +244,7 @@ int Usage() {
   std::fputs(
       "usage: stopwatch write NAME COUNT SIZE RATE TAG\n"
       "       stopwatch collect NAME\n"
+      "       stopwatch now\n"
       "       stopwatch handoff COUNT\n"
       "       stopwatch wire ADDRESS PORT...\n",
       stderr);
@@ -260,6 +263,10 @@ int wmain(int Argc, wchar_t** Argv) {
   if (Args.size() == 6 && Args[0] == "write")
     return Write(FromWide(Argv[2]), std::stol(Args[2]), std::stoul(Args[3]), std::stod(Args[4]), Args[5]);
   if (Args.size() == 2 && Args[0] == "collect") return Collect(FromWide(Argv[2]));
+  if (Args.size() == 1 && Args[0] == "now") {
+    PrintNow("now " + std::to_string(Counter()));
+    return 0;
+  }
   if (Args.size() == 2 && Args[0] == "handoff") return Handoff(std::stol(Args[1]));
   if (Args.size() >= 3 && Args[0] == "wire") return Wire(Args[1], {Args.begin() + 2, Args.end()});
   return Usage();
