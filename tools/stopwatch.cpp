@@ -16,8 +16,9 @@
 //     Joins 224.0.0.1 on ADDRESS, port PORT, for each PORT (receive buffer 4 MB); prints
 //     "freq F" and "listening", then per datagram "d PORT ID T", ID as above of the bytes after
 //     the 7-byte header. Ends at the end of standard input.
-//   stopwatch now
-//     Prints "now T": the counter, for marking a moment among the other lines.
+//   stopwatch now [CLASS MSG [WPARAM]]
+//     Prints "now T": the counter, for marking a moment among the other lines; with CLASS, then
+//     posts MSG to the top-level window of that class (its number in decimal).
 //   stopwatch handoff COUNT
 //     Prints what a hand-off from a worker thread to a thread in its message loop costs here:
 //     SendMessageW to the handler and back, PostMessageW to the handler (COUNT each, 1 ms apart).
@@ -240,11 +241,19 @@ int Handoff(long Count) {
   return 0;
 }
 
+// The moment, then the message right after it: what the window gets follows the moment.
+int Now(HWND Window, UINT Message, WPARAM WParam) {
+  const long long Time = Counter();
+  if (Message && !PostMessageW(Window, Message, WParam, 0)) return 1;
+  PrintNow("now " + std::to_string(Time));
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: stopwatch write NAME COUNT SIZE RATE TAG\n"
       "       stopwatch collect NAME\n"
-      "       stopwatch now\n"
+      "       stopwatch now [CLASS MSG [WPARAM]]\n"
       "       stopwatch handoff COUNT\n"
       "       stopwatch wire ADDRESS PORT...\n",
       stderr);
@@ -263,10 +272,9 @@ int wmain(int Argc, wchar_t** Argv) {
   if (Args.size() == 6 && Args[0] == "write")
     return Write(FromWide(Argv[2]), std::stol(Args[2]), std::stoul(Args[3]), std::stod(Args[4]), Args[5]);
   if (Args.size() == 2 && Args[0] == "collect") return Collect(FromWide(Argv[2]));
-  if (Args.size() == 1 && Args[0] == "now") {
-    PrintNow("now " + std::to_string(Counter()));
-    return 0;
-  }
+  if (Args.size() >= 1 && Args.size() <= 4 && Args[0] == "now" && Args.size() != 2)
+    return Now(Args.size() > 1 ? FindWindowW(Argv[2], nullptr) : nullptr, Args.size() > 2 ? std::stoul(Args[2]) : 0,
+               Args.size() > 3 ? std::stoull(Args[3]) : 0);
   if (Args.size() == 2 && Args[0] == "handoff") return Handoff(std::stol(Args[1]));
   if (Args.size() >= 3 && Args[0] == "wire") return Wire(Args[1], {Args.begin() + 2, Args.end()});
   return Usage();

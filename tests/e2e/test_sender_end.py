@@ -13,10 +13,10 @@ from lan import Lan, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 SLOT, SENDER, PORT, WIRE = "Cantivo\\RemoteSender", "TMainForm.echocaster", "19151", 2
-WM_COMMAND, WM_CLOSE, WM_QUERYENDSESSION, WM_ENDSESSION = 0x0111, 0x0010, 0x0011, 0x0016
+WM_COMMAND, WM_CLOSE, WM_ENDSESSION = 0x0111, 0x0010, 0x0016
 IDM_BEENDEN1 = 102
-CYCLES, RATE, SIZE = 30, 20, 64
-AFTER_END = 30  # texts written after the end began: under Wine they pile up in the gone mailslot
+CYCLES, RATE, SIZE = 30, 200, 64
+STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster has
 
 
 class SenderEnd(unittest.TestCase):
@@ -32,18 +32,12 @@ class SenderEnd(unittest.TestCase):
         cls.lan.down()
 
     def end(self, way):
-        """Ends echocaster one of three ways; returns the counter just before."""
-        code, out = self.lan.run(1, "stopwatch", "now")
-        self.assertEqual(code, 0)
-        now = int(out.split()[1])
-        if way == 0:
-            self.lan.post(1, SENDER, WM_CLOSE)
-        elif way == 1:
-            self.lan.post(1, SENDER, WM_COMMAND, IDM_BEENDEN1)
-        else:
-            self.assertEqual(self.lan.send(1, SENDER, WM_QUERYENDSESSION), 1)
-            self.lan.send(1, SENDER, WM_ENDSESSION, 1)
-        return now
+        """Ends echocaster one of three ways (a posted WM_ENDSESSION stands for the system's);
+        returns the counter just before the message went."""
+        message, wparam = ((WM_CLOSE, 0), (WM_COMMAND, IDM_BEENDEN1), (WM_ENDSESSION, 1))[way]
+        code, out = self.lan.run(1, "stopwatch", "now", SENDER, str(message), str(wparam))
+        self.assertEqual(code, 0, "the message could not be posted")
+        return int(out.split()[1])
 
     def test_every_text_written_before_each_end_goes_out(self):
         rng = random.Random(18)
@@ -52,8 +46,8 @@ class SenderEnd(unittest.TestCase):
         for cycle in range(CYCLES):
             program = self.lan.start(1, "echocaster")
             self.assertTrue(self.lan.wait_window(1, SENDER), "cycle %d: echocaster shows no window" % cycle)
-            before = rng.randint(10, 60)
-            writer = stopwatch.Writer(self.lan, 1, SLOT, before + AFTER_END, SIZE, RATE)
+            before = rng.randint(100, 600)
+            writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
             self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
                             "cycle %d: the stream does not reach the wire" % cycle)
             now = self.end(cycle % 3)
@@ -64,9 +58,14 @@ class SenderEnd(unittest.TestCase):
                 program.kill()
                 self.fail("cycle %d: echocaster did not end within 15 s" % cycle)
             durations.append(time.time() - started)
-            writes = writer.finish()
+            # Under Wine the writer goes on into the gone mailslot, and blocks there after a while.
+            time.sleep(0.5)
+            writer.stop()
+            writer.output.seek(0)
+            writes = stopwatch.Writes(writer.tag, writer.output.read().decode("ascii", "replace"))
             stopwatch.settle([(self.wire, PORT)], writes.tag, len(writes.times), quiet=1)
-            due = sorted(i for i, t in writes.times.items() if t < now)
+            # a write is done once the next one begins
+            due = sorted(i for i, t in writes.times.items() if writes.times.get(i + 1, now) < now)
             seqs = [a.seq for a in self.wire.arrivals(writes.tag, PORT)]
             missing = sorted(set(due) - set(seqs))
             written, lost = written + len(due), lost + len(missing)

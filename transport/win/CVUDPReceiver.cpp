@@ -103,9 +103,11 @@ struct TCVUDPReceiver::TImpl {
     } catch (const ESocketError& E) {
       if (!Old) throw;
       Old->HandOverQueued();
+      const ULONGLONG Closed = GetTickCount64();
       Old.reset();
       SetListening(true);
-      DebugTrail(u"TCVUDPReceiver: closed the old socket first: " + E.Message());
+      DebugTrail(u"TCVUDPReceiver: closed the old socket first (" +
+                 AsciiToUnicode(std::to_string(GetTickCount64() - Closed)) + u" ms without one): " + E.Message());
     }
   }
 
