@@ -5,8 +5,8 @@
 //     Writes COUNT messages of SIZE bytes (at least 10) into "\\.\mailslot\NAME" through one
 //     handle, RATE per second (0: as fast as it can). Message I is TAG (two letters), I in eight
 //     digits, then at each further position J the letter 'a' + J % 26. Prints "freq F", then
-//     one line "w I T" per message (T: the counter just before its write; "e I CODE" for a
-//     failed write) and at the end "done COUNT SECONDS".
+//     one line "w I T D" per message (T: the counter just before its write, D just after it;
+//     "e I CODE" for a failed write) and at the end "done COUNT SECONDS".
 //   stopwatch collect NAME
 //     Owns "\\.\mailslot\NAME" (messages up to 65535 bytes); prints "freq F" and "listening",
 //     then per message "m ID LEN OK T": ID its first ten bytes ("-" if fewer, or not all
@@ -130,7 +130,7 @@ int Write(const std::u16string& Name, long Count, std::size_t Size, double Rate,
     Message.replace(0, IdSize, Id);
     const long long Time = Counter();
     if (WriteMailSlotMessage(MailSlot, Message.data(), static_cast<DWORD>(Size)))
-      Output.Line("w " + std::to_string(I) + " " + std::to_string(Time));
+      Output.Line("w " + std::to_string(I) + " " + std::to_string(Time) + " " + std::to_string(Counter()));
     else
       Output.Line("e " + std::to_string(I) + " " + std::to_string(GetLastError()));
   }

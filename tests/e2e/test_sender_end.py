@@ -62,11 +62,11 @@ class SenderEnd(unittest.TestCase):
             time.sleep(0.5)
             writer.stop()
             writer.output.seek(0)
-            writes = stopwatch.Writes(writer.tag, writer.output.read().decode("ascii", "replace"))
-            stopwatch.settle([(self.wire, PORT)], writes.tag, len(writes.times), quiet=1)
-            # a write is done once the next one begins
-            due = sorted(i for i, t in writes.times.items() if writes.times.get(i + 1, now) < now)
-            seqs = [a.seq for a in self.wire.arrivals(writes.tag, PORT)]
+            lines = [line.split() for line in writer.output.read().decode("ascii", "replace").splitlines()]
+            done = {int(w[1]): int(w[3]) for w in lines if w[:1] == ["w"]}  # the counter after each write
+            stopwatch.settle([(self.wire, PORT)], writer.tag, len(done), quiet=1)
+            due = sorted(i for i, t in done.items() if t < now)
+            seqs = [a.seq for a in self.wire.arrivals(writer.tag, PORT)]
             missing = sorted(set(due) - set(seqs))
             written, lost = written + len(due), lost + len(missing)
             if seqs != sorted(set(seqs)):
