@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <new>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
