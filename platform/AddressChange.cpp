@@ -36,6 +36,9 @@ bool TAddressChange::Request() {
   FOverlapped = {};
   FOverlapped.hEvent = FEvent.Get();
   DWORD Bytes = 0;
-  return WSAIoctl(FSocket.Get(), SIO_ADDRESS_LIST_CHANGE, nullptr, 0, nullptr, 0, &Bytes, &FOverlapped, nullptr) == 0 ||
-         WSAGetLastError() == WSA_IO_PENDING;
+  if (WSAIoctl(FSocket.Get(), SIO_ADDRESS_LIST_CHANGE, nullptr, 0, nullptr, 0, &Bytes, &FOverlapped, nullptr) == 0) {
+    ResetEvent(FEvent.Get());  // done at once: counts as no request, so that nobody waits on it in a loop
+    return false;
+  }
+  return WSAGetLastError() == WSA_IO_PENDING;
 }

@@ -2,7 +2,8 @@
 // The system's notice that the computer's addresses changed (SIO_ADDRESS_LIST_CHANGE, on a
 // socket of its own; the IP Helper's change notifications are stubs under Wine). Polled from
 // one thread at a time. The notice is asked for on the polling thread, and the system drops
-// the request when that thread ends: the next Poll then answers true.
+// the request when that thread ends: the next Poll then answers true. Event is set by a
+// notice and reset by the next Poll, which asks for the next one.
 #include <winsock2.h>
 
 #include "platform/Handle.h"
@@ -22,6 +23,9 @@ public:
   bool Poll();
 
   static constexpr int SettlingPolls = 5;
+
+  // Null when it could not be made (Poll then answers true at every call).
+  HANDLE Event() const { return FEvent.Get(); }
 
 private:
   bool Request();

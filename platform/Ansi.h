@@ -5,5 +5,8 @@
 // A zero byte inside stays part of the text: the length is the byte count.
 std::u16string AnsiToUnicode(const std::string& Bytes);
 
-// No flags: characters the code page lacks become a best-fit or the default character.
+// The system's conversion without flags: characters the code page lacks become a best fit
+// ("Ω" → "O") or the default character. One guard on top: a character that is not itself
+// one of < > " ' & / and whose conversion yields one of them becomes "?", so that look-alikes
+// (fullwidth "＜" and the like) never turn into markup.
 std::string UnicodeToAnsi(const std::u16string& Text);

@@ -7,8 +7,9 @@
 namespace {
 
 constexpr UINT WM_DATAGRAM = WM_APP + 1;
-constexpr DWORD ReadyWaitMs = 1000;
+constexpr DWORD WakeMs = 1000;
 constexpr DWORD RetryPauseMs = 1000;
+constexpr ULONGLONG HandOverMs = 1000;
 
 // Non-blocking once it signals Readable: a receive takes the next queued datagram or says none is.
 TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params, HANDLE Readable) {
@@ -36,20 +37,40 @@ void WaitServingSentMessages(HANDLE Finished) {
 TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+      FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
-  if (!FReadable.Valid()) RaiseLastOSError();
+  if (!FReadable.Valid() || !FStop.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
   FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
 TMulticastListener::~TMulticastListener() {
-  FStopping = true;
-  WaitServingSentMessages(FThread->Finished());
-  FThread.reset();
+  Stop();
   for (TBinding& Binding : FBindings) {
     Binding.Socket.LeaveGroup(FParams.Group, Binding.Interface);
     Binding.Socket.Close();
+  }
+}
+
+void TMulticastListener::Stop() {
+  if (!FThread) return;
+  FStopping = true;
+  SetEvent(FStop.Get());
+  WaitServingSentMessages(FThread->Finished());
+  FThread.reset();
+}
+
+// Through the window, as from the thread, so that a handler's error is reported the same way.
+void TMulticastListener::HandOverQueued() {
+  const ULONGLONG Until = GetTickCount64() + HandOverMs;
+  for (TBinding& Binding : FBindings) {
+    while (GetTickCount64() < Until) {
+      if (Binding.Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
+        SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
+      else if (WSAGetLastError() != WSAEMSGSIZE)
+        break;
+    }
   }
 }
 
@@ -57,14 +78,23 @@ TMulticastListener::~TMulticastListener() {
 // only when no datagram is queued: a burst costs one receive per datagram. After a wait that
 // found nothing the sockets are tried all the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
+  FWoken = GetTickCount64();
   while (!FStopping) {
-    const DWORD Ready = WaitForSingleObject(FReadable.Get(), ReadyWaitMs);
+    const HANDLE Events[] = {FReadable.Get(), FStop.Get(), FParams.Notice};
+    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WakeMs);
     if (Ready == WAIT_FAILED) {
       Retry(u"wait");
-    } else if (ReceiveAll() && Ready == WAIT_TIMEOUT) {
-      Wake(false);
+    } else if (ReceiveAll()) {
+      WakeWhenDue(Ready);
     }
   }
+}
+
+// After a wait that found nothing or the notice, and once a second while datagrams keep coming.
+void TMulticastListener::WakeWhenDue(DWORD Ready) {
+  if (Ready == WAIT_OBJECT_0 && GetTickCount64() - FWoken < WakeMs) return;
+  FWoken = GetTickCount64();
+  Wake(false);
 }
 
 // False when a receive failed (and was retried).
@@ -93,7 +123,7 @@ bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
 void TMulticastListener::Retry(const char16_t* Call) {
   DebugTrail(u"TMulticastListener: " + std::u16string(Call) + u": " + SocketErrorText(WSAGetLastError()));
-  Sleep(RetryPauseMs);
+  WaitForSingleObject(FStop.Get(), RetryPauseMs);
   Wake(true);
 }
 

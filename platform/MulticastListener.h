@@ -3,8 +3,8 @@
 // and hands each datagram synchronously to the thread that created the listener: the
 // handler runs there (inside its message loop) while the listening thread waits for it.
 // The thread takes every datagram that is queued before it waits again. Listening lasts from
-// construction to destruction: a failed wait or receive leaves a debug trail line and is
-// tried again after a pause.
+// construction to Stop or destruction: a failed wait or receive leaves a debug trail line and
+// is tried again after a pause.
 #include <winsock2.h>
 
 #include <atomic>
@@ -31,10 +31,12 @@ public:
     std::size_t BufferSize;  // longer datagrams are dropped
     int SocketBufferSize;    // what the system keeps of datagrams not yet received
     TDatagramHandler Handler;
-    // May be empty. Runs on the listening thread after each wait that found nothing to read
-    // (about once a second), and with Failed true after each failed wait or receive, once
-    // the pause is over.
+    // May be empty. Runs on the listening thread about once a second whatever the traffic,
+    // at once when Notice is set, and with Failed true after each failed wait or receive,
+    // once the pause is over.
     std::function<void(bool Failed)> OnWake;
+    // May be null: an event the thread waits on beside the sockets (OnWake resets it).
+    HANDLE Notice = nullptr;
   };
 
   // Raises ESocketError when a socket cannot be opened, bound or joined.
@@ -44,6 +46,14 @@ public:
   // Stops the thread and waits for it while serving its hand-offs, then leaves and closes.
   ~TMulticastListener();
 
+  // Stops the thread, waiting for it while serving its hand-offs. The sockets stay bound and
+  // joined until destruction, so that a successor can join before they leave; what they
+  // receive meanwhile waits for HandOverQueued.
+  void Stop();
+  // After Stop, on the creating thread: hands every datagram queued on the sockets to the
+  // handler, for at most about a second.
+  void HandOverQueued();
+
 private:
   struct TBinding {
     TUdpSocket Socket;
@@ -51,6 +61,7 @@ private:
   };
 
   void Listen();
+  void WakeWhenDue(DWORD Ready);
   bool ReceiveAll();
   bool ReceiveQueued(TUdpSocket& Socket);
   void Retry(const char16_t* Call);
@@ -60,7 +71,9 @@ private:
   TParams FParams;
   std::vector<TBinding> FBindings;
   TUniqueHandle FReadable;  // set by the system when a datagram is queued on one of the sockets
-  TBytes FDatagram;         // listening thread only
+  TUniqueHandle FStop;      // set to end the thread's wait
+  TBytes FDatagram;         // listening thread, or the creating one once it stopped
+  ULONGLONG FWoken = 0;     // listening thread only: when OnWake last ran
   std::atomic<bool> FStopping{false};
   TUtilWindow FWindow;
   std::unique_ptr<TThread> FThread;

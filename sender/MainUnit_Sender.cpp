@@ -1,9 +1,11 @@
 #include "sender/MainUnit_Sender.h"
 
 #include "platform/Application.h"
+#include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
 #include "resources/SenderCaptions.h"
 #include "resources/SenderResources.h"
+#include "support/Exception.h"
 
 TMainForm::TMainForm(std::function<void()> ShowSettings)
     : TTrayForm({.ClassName = ClassName,
@@ -28,7 +30,17 @@ void TMainForm::FormCreate() {
   ApplyUILanguage();
 }
 
-void TMainForm::FormDestroy() { FReader.reset(); }
+// What Cantivo handed over before the end still goes out, before the socket closes; a send
+// that fails then is noted in the debug trail (no box at the end).
+void TMainForm::FormDestroy() {
+  if (!FReader) return;
+  try {
+    FReader->Finish();
+  } catch (const Exception& E) {
+    DebugTrail(u"TMainForm.FormDestroy: " + E.Message());
+  }
+  FReader.reset();
+}
 
 void TMainForm::Command(UINT Id) {
   if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();

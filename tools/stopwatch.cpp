@@ -5,8 +5,8 @@
 //     Writes COUNT messages of SIZE bytes (at least 10) into "\\.\mailslot\NAME" through one
 //     handle, RATE per second (0: as fast as it can). Message I is TAG (two letters), I in eight
 //     digits, then at each further position J the letter 'a' + J % 26. Prints "freq F", then
-//     one line "w I T" per message (T: the counter just before its write; "e I CODE" for a
-//     failed write) and at the end "done COUNT SECONDS".
+//     one line "w I T D" per message (T: the counter just before its write, D just after it;
+//     "e I CODE" for a failed write) and at the end "done COUNT SECONDS".
 //   stopwatch collect NAME
 //     Owns "\\.\mailslot\NAME" (messages up to 65535 bytes); prints "freq F" and "listening",
 //     then per message "m ID LEN OK T": ID its first ten bytes ("-" if fewer, or not all
@@ -16,6 +16,9 @@
 //     Joins 224.0.0.1 on ADDRESS, port PORT, for each PORT (receive buffer 4 MB); prints
 //     "freq F" and "listening", then per datagram "d PORT ID T", ID as above of the bytes after
 //     the 7-byte header. Ends at the end of standard input.
+//   stopwatch now [CLASS MSG [WPARAM]]
+//     Prints "now T": the counter, for marking a moment among the other lines; with CLASS, then
+//     posts MSG to the top-level window of that class (its number in decimal).
 //   stopwatch handoff COUNT
 //     Prints what a hand-off from a worker thread to a thread in its message loop costs here:
 //     SendMessageW to the handler and back, PostMessageW to the handler (COUNT each, 1 ms apart).
@@ -127,7 +130,7 @@ int Write(const std::u16string& Name, long Count, std::size_t Size, double Rate,
     Message.replace(0, IdSize, Id);
     const long long Time = Counter();
     if (WriteMailSlotMessage(MailSlot, Message.data(), static_cast<DWORD>(Size)))
-      Output.Line("w " + std::to_string(I) + " " + std::to_string(Time));
+      Output.Line("w " + std::to_string(I) + " " + std::to_string(Time) + " " + std::to_string(Counter()));
     else
       Output.Line("e " + std::to_string(I) + " " + std::to_string(GetLastError()));
   }
@@ -238,10 +241,19 @@ int Handoff(long Count) {
   return 0;
 }
 
+// The moment, then the message right after it: what the window gets follows the moment.
+int Now(HWND Window, UINT Message, WPARAM WParam) {
+  const long long Time = Counter();
+  if (Message && !PostMessageW(Window, Message, WParam, 0)) return 1;
+  PrintNow("now " + std::to_string(Time));
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: stopwatch write NAME COUNT SIZE RATE TAG\n"
       "       stopwatch collect NAME\n"
+      "       stopwatch now [CLASS MSG [WPARAM]]\n"
       "       stopwatch handoff COUNT\n"
       "       stopwatch wire ADDRESS PORT...\n",
       stderr);
@@ -260,6 +272,9 @@ int wmain(int Argc, wchar_t** Argv) {
   if (Args.size() == 6 && Args[0] == "write")
     return Write(FromWide(Argv[2]), std::stol(Args[2]), std::stoul(Args[3]), std::stod(Args[4]), Args[5]);
   if (Args.size() == 2 && Args[0] == "collect") return Collect(FromWide(Argv[2]));
+  if (Args.size() >= 1 && Args.size() <= 4 && Args[0] == "now" && Args.size() != 2)
+    return Now(Args.size() > 1 ? FindWindowW(Argv[2], nullptr) : nullptr, Args.size() > 2 ? std::stoul(Args[2]) : 0,
+               Args.size() > 3 ? std::stoull(Args[3]) : 0);
   if (Args.size() == 2 && Args[0] == "handoff") return Handoff(std::stol(Args[1]));
   if (Args.size() >= 3 && Args[0] == "wire") return Wire(Args[1], {Args.begin() + 2, Args.end()});
   return Usage();

@@ -142,6 +142,39 @@ TEST_F(MailSlotReaderTest, RaisingHandlerLosesItsTextAndLeavesTheRestQueued) {
   SetErrorReport(Previous);
 }
 
+// The end of the program: what was written before Finish goes out, whether it waits in the
+// queue with its notification or is still unread in the mailslot; nothing after it.
+TEST_F(MailSlotReaderTest, FinishDeliversEverythingWrittenBeforeIt) {
+  Listen();
+  Texts Expected;
+  for (int I = 0; I < 300; ++I) {
+    const std::string Text = "text " + std::to_string(I);
+    Write(Text);
+    Expected.push_back(AsciiToUnicode(Text));
+  }
+  const std::string LikeAnEnd("\0end of reading 1 0000000000000001", 34);
+  Write(LikeAnEnd);
+  Expected.push_back(std::u16string(LikeAnEnd.begin(), LikeAnEnd.end()));
+  Reader.Finish();
+  EXPECT_EQ(Received, Expected);
+  WriteRaw(Name, "after the end");
+  PumpFor(300);
+  EXPECT_EQ(Received.size(), Expected.size());
+}
+
+TEST_F(MailSlotReaderTest, FinishPassesAHandlerErrorOnAndDeliversNothingMore) {
+  Reader.SetOnMessage([this](TMailSlotReader&, std::u16string Text) {
+    Received.push_back(Text);
+    if (Text == u"bad") throw std::runtime_error("handler failed");
+  });
+  Write("one");
+  Write("bad");
+  Write("three");
+  EXPECT_THROW(Reader.Finish(), std::runtime_error);
+  PumpFor(300);
+  EXPECT_EQ(Received, (Texts{u"one", u"bad"}));
+}
+
 TEST(MailSlotReader, SuspendedReaderReadsAfterStart) {
   const std::u16string Name = UniqueName();
   TMailSlotReader Reader(Name, true);

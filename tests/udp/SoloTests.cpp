@@ -5,8 +5,10 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,9 +16,11 @@
 #include "platform/ErrorReport.h"
 #include "platform/Handle.h"
 #include "platform/LocalAddresses.h"
+#include "platform/MulticastListener.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
 #include "tests/udp/ReceiverProbe.h"
+#include "transport/MulticastEndpoint.h"
 #include "transport/win/CVUDPSender.h"
 #include "transport/win/NetworkWatch.h"
 
@@ -193,9 +197,9 @@ TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
 }
 
 // What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
-// address: a receiver bound to any address stays; one bound to an address that is gone, or
-// whose listener failed, is told once.
-TEST(SoloNetworkWatch, TellsOnceWhenTheBindingLeftOrTheListenerFailed) {
+// address, so the choice is any address: a receiver bound to any address stays; one bound to
+// an address (gone or not, the choice differs), or whose listener failed, is told once.
+TEST(SoloNetworkWatch, TellsOnceWhenTheChoiceDiffersOrTheListenerFailed) {
   constexpr UINT Changed = WM_APP + 7;
   struct Case {
     const char* Name;
@@ -220,6 +224,46 @@ TEST(SoloNetworkWatch, TellsOnceWhenTheBindingLeftOrTheListenerFailed) {
     PumpFor(100);
     EXPECT_EQ(Told, std::vector<WPARAM>(C.Told, 42)) << C.Name;
   }
+}
+
+// A listener's wake-ups, which the receiver's watch rides on: every second while datagrams
+// keep coming (before, a steady stream left it no wait that found nothing, and no wake-up at
+// all), and at once when its notice is set (here set again at each wake-up, ten times).
+class SoloListenerWakes : public ::testing::Test {
+protected:
+  std::unique_ptr<TMulticastListener> Listen(bool ChainNotice) {
+    return std::make_unique<TMulticastListener>(TMulticastListener::TParams{{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
+                               [this](const TBytes&) { ++Datagrams; },
+                               [this, ChainNotice](bool) {
+                                 ResetEvent(Notice.Get());
+                                 if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
+                               },
+                               Notice.Get()});
+  }
+
+  TWinsockSession Winsock;
+  TUniqueHandle Notice{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<int> Wakes{0};
+  int Datagrams = 0;
+};
+
+TEST_F(SoloListenerWakes, EverySecondUnderASteadyStream) {
+  auto Listener = Listen(false);
+  TCVUDPSender Sender;
+  for (int I = 0; I < 70; ++I) {
+    Sender.Send(u"steady");
+    PumpFor(50);
+  }
+  Listener.reset();
+  EXPECT_GE(Datagrams, 60);
+  EXPECT_GE(Wakes, 2) << "no wake-up while datagrams kept coming";
+}
+
+TEST_F(SoloListenerWakes, AtOnceWhenItsNoticeIsSet) {
+  auto Listener = Listen(true);
+  SetEvent(Notice.Get());
+  EXPECT_TRUE(PumpUntil([&] { return Wakes >= 10; }, 5000)) << Wakes << " wake-ups in 5 s";
+  Listener.reset();
 }
 
 }  // namespace

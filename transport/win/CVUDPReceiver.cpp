@@ -60,7 +60,7 @@ struct TCVUDPReceiver::TImpl {
       FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
           FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
           CVReceiveBufferSize, CVSocketBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
-          [Watch](bool Failed) { Watch->Wake(Failed); }});
+          [Watch](bool Failed) { Watch->Wake(Failed); }, Watch->Notice()});
       DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
     }
   }
@@ -78,14 +78,36 @@ struct TCVUDPReceiver::TImpl {
   }
 
   // The network changed under the listener: listen again with a fresh choice of binding,
-  // without a box; a failure is tried again a little later.
+  // without a box; a failure is tried again a little later. The old listener hands over what
+  // it holds as late as it can. The new one joins before the old one leaves where the system
+  // lets both hold the port at once (the adapter then stays a member of the group throughout);
+  // else the old one closes first.
   void FollowNetwork() {
-    SetListening(false);
+    KillTimer(FWindow.Handle(), RetryTimer);
+    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
     try {
       FBindings = FirstIPv4Binding();
-      SetListening(true);
+      if (Old) {
+        Old->Stop();
+        Old->HandOverQueued();
+      }
+      OpenBeside(Old);
     } catch (const Exception& E) {
       WaitForNetwork(E);
+    }
+  }
+
+  void OpenBeside(std::unique_ptr<TMulticastListener>& Old) {
+    try {
+      SetListening(true);
+    } catch (const ESocketError& E) {
+      if (!Old) throw;
+      Old->HandOverQueued();
+      const ULONGLONG Closed = GetTickCount64();
+      Old.reset();
+      SetListening(true);
+      DebugTrail(u"TCVUDPReceiver: closed the old socket first (" +
+                 AsciiToUnicode(std::to_string(GetTickCount64() - Closed)) + u" ms without one): " + E.Message());
     }
   }
 

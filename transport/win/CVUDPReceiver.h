@@ -1,10 +1,11 @@
 #pragma once
 // Listens on 224.0.0.1, port 19151, and raises OnReceiveXML on the main thread (the thread
 // that created it, which must run a message loop) once per accepted datagram.
-// While active it follows the network: when its address leaves the computer's address list
-// (or it listened on any address and an address has come), or its socket fails, it listens
-// again with a fresh choice of address, on the main thread and without raising. Each start
-// of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
+// While active it follows the network: at every notice of an address change it chooses
+// again (the first IPv4 address of the list, any address when there is none), and when the
+// choice differs from its binding, or its socket fails, it listens again on the choice, on
+// the main thread and without raising; the old listener first hands over what it holds.
+// Each start of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
 #include <functional>
 #include <memory>
 #include <string>

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,11 +42,18 @@ TUniqueHandle CreateOwnedMailSlot(const std::u16string& Name) {
   return MailSlot;
 }
 
+// The message that ends the reading thread: it reads every message before this one. No text
+// Cantivo writes begins with a zero byte and holds our process id and address.
+std::string WakeMessage(const void* Reader) {
+  char Text[64];
+  const int Length = std::snprintf(Text, sizeof Text, "%cend of reading %lu %p", 0, GetCurrentProcessId(), Reader);
+  return std::string(Text, static_cast<std::size_t>(Length));
+}
+
 // Ends a read that waits without a time-out. Neither closing the handle nor cancelling the
 // synchronous read ends it under Wine, and overlapped reads block there; a message always does.
-void WakeReadingThread(const std::u16string& Name) {
-  const char Wake = 0;
-  WriteMailSlotMessage(OpenMailSlotForWriting(Name), &Wake, 1);
+void WakeReadingThread(const std::u16string& Name, const std::string& Wake) {
+  WriteMailSlotMessage(OpenMailSlotForWriting(Name), Wake.data(), static_cast<DWORD>(Wake.size()));
 }
 
 }  // namespace
@@ -57,6 +66,7 @@ struct TMailSlotReader::TImpl {
 
   void Start();
   void Terminate();
+  void Finish();
   void Execute();
   void QueueMessage();
   void PostNotification();
@@ -68,6 +78,7 @@ struct TMailSlotReader::TImpl {
 
   TMailSlotReader& FOwner;
   const std::u16string FName;
+  const std::string FWake;
   std::string FLastMessage;  // reading thread only
   TMailSlotMessages FMessages;
   TUtilWindow FWindow;
@@ -81,6 +92,7 @@ struct TMailSlotReader::TImpl {
 TMailSlotReader::TImpl::TImpl(TMailSlotReader& Owner, const std::u16string& Name)
     : FOwner(Owner),
       FName(Name),
+      FWake(WakeMessage(this)),
       FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT& Result) { return HandleMessage(Msg, Result); }),
       FMailSlot(CreateOwnedMailSlot(FName)) {}
 
@@ -95,24 +107,31 @@ void TMailSlotReader::TImpl::Start() {
 }
 
 void TMailSlotReader::TImpl::Terminate() {
-  FTerminated = true;
-  if (FThread && FMailSlot.Valid()) WakeReadingThread(FName);
+  if (FTerminated.exchange(true) || !FThread || !FMailSlot.Valid()) return;
+  WakeReadingThread(FName, FWake);
 }
 
+void TMailSlotReader::TImpl::Finish() {
+  Terminate();
+  FThread.reset();
+  DeliverMessages();
+}
+
+// Reads until its own wake message, so that what came before it is queued.
 void TMailSlotReader::TImpl::Execute() {
   if (!FMailSlot.Valid()) return;
   std::vector<char> Buffer(MaxMailSlotMessageSize);
-  do {
+  for (;;) {
     DWORD Count = 0;
-    if (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr) && !FTerminated) {
-      try {
-        FLastMessage.assign(Buffer.data(), Count);
-        QueueMessage();
-      } catch (const std::bad_alloc&) {
-        // a message that finds no memory is dropped; reading goes on
-      }
+    if (!ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) continue;
+    if (FTerminated && std::string_view(Buffer.data(), Count) == FWake) return;
+    try {
+      FLastMessage.assign(Buffer.data(), Count);
+      QueueMessage();
+    } catch (const std::bad_alloc&) {
+      // a message that finds no memory is dropped; reading goes on
     }
-  } while (!FTerminated);
+  }
 }
 
 // Posts a notification only when none is on its way: the delivery it starts empties the queue,
@@ -174,7 +193,7 @@ void TMailSlotReader::TImpl::NotifyForTheRest() {
 bool TMailSlotReader::TImpl::HandleMessage(UINT Msg, LRESULT& Result) {
   if (Msg != CM_MAILSLOTMESSAGE) return false;
   SetNotified(false);  // entries read from now on need a notification of their own
-  DeliverMessages();
+  if (!FTerminated) DeliverMessages();
   Result = 0;
   return true;
 }
@@ -187,6 +206,8 @@ TMailSlotReader::TMailSlotReader(const std::u16string& Name, bool CreateSuspende
 TMailSlotReader::~TMailSlotReader() = default;
 
 void TMailSlotReader::Start() { FImpl->Start(); }
+
+void TMailSlotReader::Finish() { FImpl->Finish(); }
 
 const TMailSlotMessageEvent& TMailSlotReader::OnMessage() const { return FImpl->FOnMessage; }
 

@@ -1,0 +1,85 @@
+"""echocaster ended again and again while Cantivo writes a steady stream: every text written
+before the end began is on the wire, once and in order. PC 1 runs echocaster and the stream
+(stopwatch write), PC 2 listens on the wire (stopwatch wire)."""
+import os
+import random
+import subprocess
+import sys
+import time
+import unittest
+
+import stopwatch
+from lan import Lan, until
+
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
+SLOT, SENDER, PORT, WIRE = "Cantivo\\RemoteSender", "TMainForm.echocaster", "19151", 2
+WM_COMMAND, WM_CLOSE, WM_ENDSESSION = 0x0111, 0x0010, 0x0016
+IDM_BEENDEN1 = 102
+CYCLES, RATE, SIZE = 30, 200, 64
+STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster has
+
+
+class SenderEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.lan = Lan("e2eend%d" % (os.getpid() % 100), 2, BUILD)
+        cls.wire = stopwatch.Feed(cls.lan.start(WIRE, "stopwatch", "wire", "198.18.0.%d" % WIRE, PORT,
+                                                stdin=subprocess.PIPE))
+        cls.wire.wait_ready()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.lan.down()
+
+    def end(self, way):
+        """Ends echocaster one of three ways (a posted WM_ENDSESSION stands for the system's);
+        returns the counter just before the message went."""
+        message, wparam = ((WM_CLOSE, 0), (WM_COMMAND, IDM_BEENDEN1), (WM_ENDSESSION, 1))[way]
+        code, out = self.lan.run(1, "stopwatch", "now", SENDER, str(message), str(wparam))
+        self.assertEqual(code, 0, "the message could not be posted")
+        return int(out.split()[1])
+
+    def test_every_text_written_before_each_end_goes_out(self):
+        rng = random.Random(18)
+        written = lost = 0
+        durations, disorder = [], []
+        for cycle in range(CYCLES):
+            program = self.lan.start(1, "echocaster")
+            self.assertTrue(self.lan.wait_window(1, SENDER), "cycle %d: echocaster shows no window" % cycle)
+            before = rng.randint(100, 600)
+            writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
+            self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
+                            "cycle %d: the stream does not reach the wire" % cycle)
+            now = self.end(cycle % 3)
+            started = time.time()
+            try:
+                self.assertEqual(program.wait(timeout=15), 0, "cycle %d: echocaster ended abnormally" % cycle)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                self.fail("cycle %d: echocaster did not end within 15 s" % cycle)
+            durations.append(time.time() - started)
+            # Under Wine the writer goes on into the gone mailslot, and blocks there after a while.
+            time.sleep(0.5)
+            writer.stop()
+            writer.output.seek(0)
+            lines = [line.split() for line in writer.output.read().decode("ascii", "replace").splitlines()]
+            done = {int(w[1]): int(w[3]) for w in lines if w[:1] == ["w"]}  # the counter after each write
+            stopwatch.settle([(self.wire, PORT)], writer.tag, len(done), quiet=1)
+            due = sorted(i for i, t in done.items() if t < now)
+            seqs = [a.seq for a in self.wire.arrivals(writer.tag, PORT)]
+            missing = sorted(set(due) - set(seqs))
+            written, lost = written + len(due), lost + len(missing)
+            if seqs != sorted(set(seqs)):
+                disorder.append(cycle)
+            if missing:
+                print("cycle %d (way %d): %d of %d written before the end not sent: %s"
+                      % (cycle, cycle % 3, len(missing), len(due), missing), file=sys.stderr)
+        durations.sort()
+        print("%d cycles: %d texts written before the ends, %d not sent; end took median %.2f s, max %.2f s"
+              % (CYCLES, written, lost, durations[len(durations) // 2], durations[-1]), file=sys.stderr)
+        self.assertEqual(disorder, [], "cycles with a text twice or out of order on the wire")
+        self.assertEqual(lost, 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
