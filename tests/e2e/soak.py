@@ -122,8 +122,8 @@ def texts(rng, first, count):
 
 
 def pace(rng, count, seconds):
-    """When each text is written, in seconds from the start: a steady flow, and a third of them in
-    bursts of 10 to 40 at once (a presentation loaded, pages clicked through)."""
+    """When each text is written, in seconds from the start: a steady flow, and three in ten of them
+    in bursts of 10 to 40 at once (a presentation loaded, pages clicked through)."""
     bursts, left = [], count * 3 // 10
     while left > 0:
         size = min(left, rng.randint(10, 40))
@@ -166,8 +166,8 @@ class Writer:
 
 
 class Arrivals:
-    """What reaches one place: a Cantivo stand-in's mailslot or the wire. Each arrival is (time,
-    number, intact) against the texts written."""
+    """What reaches one place, a Cantivo stand-in's mailslot or the wire, as it comes: (time,
+    number, text) per arrival; number -1 and text None for what is no text of the day."""
 
     def __init__(self, process, decode):
         self.process, self.decode, self.items, self.last = process, decode, [], now()
@@ -187,15 +187,21 @@ class Arrivals:
 
 
 def from_mailslot(line):
-    """A line of 'standin listen': COUNT HEX TEXT; the text in the ANSI code page."""
+    """A line of 'standin listen': COUNT HEX TEXT; the text in the ANSI code page (None for a
+    failed read)."""
     parts = line.split(" ", 2)
-    return bytes.fromhex(parts[1]).decode("cp1252", "replace") if len(parts) == 3 and parts[1] != "-" else None
+    try:
+        return bytes.fromhex(parts[1]).decode("cp1252", "replace") if parts[0].isdigit() else None
+    except (IndexError, ValueError):
+        return None
 
 
 def from_wire(line):
     """A line of listener.py: TTL HEX of the datagram; the text after its 7-byte header."""
-    parts = line.split()
-    return bytes.fromhex(parts[1])[7:].decode("utf-8", "replace") if len(parts) == 2 else None
+    try:
+        return bytes.fromhex(line.split()[1])[7:].decode("utf-8", "replace")
+    except (IndexError, ValueError):
+        return None
 
 
 # The PCs -----------------------------------------------------------------------------------------
