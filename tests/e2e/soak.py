@@ -3,11 +3,11 @@ by its own figures.
 
 PC 1 operates Cantivo (echocaster), PC 2 does both, PCs 3 and 4 follow (echopoint); PC 5 only
 listens on the wire. The day: the older setup installed silently with each PC's role; logon, with
-PC 3's network coming up after its echopoint started; the first half of the service (the
-operator opens the settings dialog and presses OK; PC 3's LAN address gone for 10 s while its
-Wi-Fi stays up); a session end on PC 1 with the dialog open; the newer setup over it on every PC
-and a new logon on PC 1; the second half (echopoint on PC 4 ended and started again); the end of
-the day, a session end for every program.
+PC 3's network coming up after its echopoint started; the first half of the service (PC 3's LAN
+cable out for 10 s while its Wi-Fi stays up; the operator opens the settings dialog and presses
+OK); a session end on PC 1 with the dialog open; the newer setup over it on every PC and a new
+logon on PC 1; the second half (echopoint on PC 4 ended and started again; the dialog's OK once
+more); the end of the day, a session end for every program.
 
 Every text carries its number. A text written at time t is expected on a PC unless the PC could
 not hear it then: t within a window in which its LAN address was away or its echopoint was not
