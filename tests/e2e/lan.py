@@ -34,12 +34,13 @@ def until(condition, timeout):
 
 
 class Lan:
-    def __init__(self, name, hosts, build):
+    def __init__(self, name, hosts, build, windows=None):
+        """hosts PCs; those listed in windows (default: all) get their Wine prefix at once."""
         self.name, self.hosts, self.build = name, hosts, build
         self.processes = []
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
-        for i in range(1, hosts + 1):  # each PC's Wine prefix, made on first use
+        for i in windows or range(1, hosts + 1):  # each PC's Wine prefix, made on first use
             self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
 
     def prefix(self, host):
