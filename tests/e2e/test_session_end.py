@@ -235,11 +235,15 @@ class SessionEnd(unittest.TestCase):
                     self.assertTrue(running, "ended before the box was closed")
                     self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
                 self.assertEqual(program.crashes(), [])
-                with open(os.path.join(folder, "RemoteSender.cfg"), "rb") as f:
-                    self.assertEqual(f.read(), MESSAGE_OFF)
+                self.assertEqual(self.read(os.path.join(folder, "RemoteSender.cfg")), MESSAGE_OFF)
         for dialog, took in figures:
             print("\nsession end, dialog %s, the save refused: WM_ENDSESSION returned after %d ms" %
                   ("open" if dialog else "closed", took), file=sys.stderr)
+
+    @staticmethod
+    def read(path):
+        with open(path, "rb") as f:
+            return f.read()
 
     def test_recovered_settings_survive_a_save_that_fails_and_leave_no_temporary_file(self):
         host = 4
@@ -270,8 +274,7 @@ class SessionEnd(unittest.TestCase):
                     self.end_session(host, SENDER)
                     self.assertIn("Not shown at the session's end: Stream write error.", program.lines())
                 self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
-                left = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)
-                        if name != "filler"}
+                left = {name: self.read(os.path.join(folder, name)) for name in os.listdir(folder) if name != "filler"}
                 print("\n%s: the recovered file in place while running: %s; left: %s" %
                       (how, placed, {name: len(data) for name, data in left.items()}), file=sys.stderr)
                 self.assertEqual(left, {"RemoteSender.cfg": MESSAGE_OFF})
