@@ -4,6 +4,7 @@ Each PC is a network namespace with its own Wine prefix (tools/vlan); the progra
 under Wine and are judged by what a foreign party sees: datagrams on the wire, messages in a
 mailslot, windows on the screen.
 """
+import itertools
 import os
 import select
 import subprocess
@@ -31,6 +32,24 @@ def until(condition, timeout):
             return False
         time.sleep(0.2)
     return True
+
+
+_sent = itertools.count(1)
+
+
+def heard_within(lan, slot, cantivo, seconds):
+    """Seconds until a message written into slot on PC 1 reaches cantivo (Lines of a stand-in's
+    listen), one message a second until then, or None."""
+    started = time.time()
+    while time.time() - started < seconds:
+        text = "message %d" % next(_sent)
+        lan.write(1, slot, [text])
+        line = cantivo.next(1)
+        while line is not None:
+            if line.endswith(" " + text):
+                return time.time() - started
+            line = cantivo.next(0.2)
+    return None
 
 
 class Lan:

@@ -93,7 +93,8 @@ def configuration(build):
             name, _, value = line.rstrip("\n").partition("=")
             cache[name.split(":")[0]] = value
     names = {"CV_PRODUCT": "CMAKE_PROJECT_NAME", "CV_VERSION": "CMAKE_PROJECT_VERSION", "CV_SETUP": "CV_SETUP",
-             "CV_SETUP_FILES": "CV_SETUP_FILES", "CV_SETUP_SCRIPT": "CV_SETUP_SCRIPT", "CV_MAKENSIS": "MAKENSIS"}
+             "CV_SETUP_FILES": "CV_SETUP_FILES", "CV_SETUP_SCRIPT": "CV_SETUP_SCRIPT", "CV_MAKENSIS": "MAKENSIS",
+             "CV_PUBLISHER": "CV_PUBLISHER"}
     for env, key in names.items():
         os.environ.setdefault(env, cache.get(key, ""))
     os.environ.setdefault("CV_NETSH_STANDIN", os.path.join(build, "tests", "installer", "netsh.exe"))

@@ -11,7 +11,7 @@ import time
 import unittest
 
 import stopwatch
-from lan import Lan, Lines, until
+from lan import Lan, Lines, heard_within, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 RAWSEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rawsend.py")
@@ -85,26 +85,13 @@ class BackOnTheLan(unittest.TestCase):
     """A laptop whose LAN goes for a moment while its Wi-Fi stays up (the Wi-Fi does not reach
     the hall's sender)."""
 
-    sent = 0
-
     def setUp(self):
         self.cantivo = Lines(LAN.start(WIFI, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
         self.assertTrue(self.cantivo.next(60).startswith("listening"))
         self.addCleanup(self.cantivo.process.kill)
 
     def heard_within(self, seconds):
-        """Seconds until a message from PC 1 reaches Cantivo on the PC (one a second until then), or None."""
-        started = time.time()
-        while time.time() - started < seconds:
-            BackOnTheLan.sent += 1
-            text = "message %d" % BackOnTheLan.sent
-            LAN.write(1, OUT_SLOT, [text])
-            line = self.cantivo.next(1)
-            while line is not None:
-                if line.endswith(" " + text):
-                    return time.time() - started
-                line = self.cantivo.next(0.2)
-        return None
+        return heard_within(LAN, OUT_SLOT, self.cantivo, seconds)
 
     def test_it_moves_to_the_wifi_and_back_to_the_lan_and_stays_put_while_the_choice_holds(self):
         lan_address = "198.18.0.%d/24" % WIFI

@@ -9,7 +9,7 @@ import tempfile
 import time
 import unittest
 
-from lan import Lan, Lines, until
+from lan import Lan, Lines, heard_within, until
 
 BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
@@ -27,7 +27,6 @@ class Network(unittest.TestCase):
         cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, BUILD)
         cls.sender = cls.lan.start(1, "echocaster")
         assert cls.lan.wait_window(1, SENDER)
-        cls.sent = 0
 
     @classmethod
     def tearDownClass(cls):
@@ -67,19 +66,7 @@ class Network(unittest.TestCase):
         return found
 
     def heard_within(self, seconds):
-        """Seconds until a message from PC 1 reaches Cantivo on the PC (one message a second
-        until then), or None."""
-        started = time.time()
-        while time.time() - started < seconds:
-            Network.sent += 1
-            text = "message %d" % Network.sent
-            self.lan.write(1, OUT_SLOT, [text])
-            line = self.cantivo.next(1)
-            while line is not None:
-                if line.endswith(" " + text):
-                    return time.time() - started
-                line = self.cantivo.next(0.2)
-        return None
+        return heard_within(self.lan, OUT_SLOT, self.cantivo, seconds)
 
     def test_a_link_local_lan_is_heard_beside_a_routable_adapter_listed_after_it(self):
         # A hall joined by a plain switch without DHCP: only a link-local address on the LAN
