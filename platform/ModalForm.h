@@ -80,7 +80,6 @@ protected:
 private:
   void RunModalLoop();
   void Clicked(int Id);
-  TButton* FindButton(int Id) const;
   void ArrangeTabOrder();
   void Layout(UINT Dpi);
   void LoadIcons(UINT Dpi);

@@ -73,10 +73,6 @@ class Lan:
                 return path
         raise FileNotFoundError(name)
 
-    def prefix(self, host):
-        """The PC's Wine prefix, a folder of this machine."""
-        return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), "%s-h%d" % (self.name, host))
-
     def popen(self, host, argv, **kw):
         kw.setdefault("stdin", subprocess.DEVNULL)
         kw.setdefault("stdout", subprocess.PIPE)

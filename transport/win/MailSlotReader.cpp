@@ -209,6 +209,4 @@ void TMailSlotReader::Start() { FImpl->Start(); }
 
 void TMailSlotReader::Finish() { FImpl->Finish(); }
 
-const TMailSlotMessageEvent& TMailSlotReader::OnMessage() const { return FImpl->FOnMessage; }
-
 void TMailSlotReader::SetOnMessage(TMailSlotMessageEvent Handler) { FImpl->FOnMessage = std::move(Handler); }

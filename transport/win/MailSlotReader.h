@@ -28,7 +28,6 @@ public:
   void Finish();
 
   // Read and written on the owning thread only.
-  const TMailSlotMessageEvent& OnMessage() const;
   void SetOnMessage(TMailSlotMessageEvent Handler);
 
 private:
