@@ -3,7 +3,7 @@
 // failed) saves in both forms, and each form reads back into a fresh object unchanged.
 #include <cstdlib>
 
-#include "tests/persistence/TestObjects.h"
+#include "tests/helpers/TestObjects.h"
 
 template <typename T>
 void CheckSavedObjectReadsBack(const T& Instance) {

@@ -1,0 +1,269 @@
+// Runs alone in a network namespace with loopback only: sender and receiver in this process.
+#include <gtest/gtest.h>
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/DebugTrail.h"
+#include "platform/ErrorReport.h"
+#include "platform/Handle.h"
+#include "platform/LocalAddresses.h"
+#include "platform/MulticastListener.h"
+#include "platform/Socket.h"
+#include "platform/Window.h"
+#include "tests/transport/udp/ReceiverProbe.h"
+#include "transport/MulticastEndpoint.h"
+#include "transport/win/CVUDPSender.h"
+#include "transport/win/NetworkWatch.h"
+
+namespace {
+
+int ThreadsOfThisProcess() {
+  TUniqueHandle Snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  THREADENTRY32 Entry = {};
+  Entry.dwSize = sizeof(Entry);
+  int Count = 0;
+  for (BOOL More = Thread32First(Snapshot.Get(), &Entry); More; More = Thread32Next(Snapshot.Get(), &Entry))
+    if (Entry.th32OwnerProcessID == GetCurrentProcessId()) ++Count;
+  return Count;
+}
+
+std::u16string ActivationError(TCVUDPReceiver& Receiver) {
+  try {
+    Receiver.SetActive(true);
+  } catch (const ESocketError& E) {
+    return E.Message();
+  }
+  return u"(no error)";
+}
+
+class SoloReceiver : public ::testing::Test {
+protected:
+  void SetUp() override { Probe.Receiver.SetActive(true); }
+  TCVUDPSender Sender;
+  TReceiverProbe Probe;
+};
+
+TEST(SoloLocalAddresses, LoopbackOnlyGivesNoIPv4Address) {
+  for (const TLocalAddress& Address : LocalAddresses()) EXPECT_NE(Address.Family, AF_INET) << Address.Text;
+}
+
+TEST_F(SoloReceiver, WithoutAnIPv4AddressItBindsToAnyAndHearsThisPC) {
+  EXPECT_TRUE(Probe.Receiver.Active());
+  Sender.Send(u"looped back");
+  ASSERT_TRUE(Probe.WaitForTexts(1));
+  EXPECT_EQ(Probe.Texts, std::vector<std::u16string>{u"looped back"});
+}
+
+TEST_F(SoloReceiver, AHandlerThatRaisesIsReportedAndTheListenerGoesOn) {
+  std::vector<std::string> Reports;
+  const TErrorReport Previous = SetErrorReport([&](const std::exception& E) { Reports.push_back(E.what()); });
+  Probe.Receiver.SetOnReceiveXML([&](TCVUDPReceiver&, std::u16string XML) {
+    Probe.Texts.push_back(XML);
+    if (XML == u"one") throw Exception(u"handler failed");
+  });
+  Sender.Send(u"one");
+  Sender.Send(u"two");
+  EXPECT_TRUE(Probe.WaitForTexts(2));
+  SetErrorReport(Previous);
+  EXPECT_EQ(Probe.Texts, (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_EQ(Reports, std::vector<std::string>{"handler failed"});
+}
+
+TEST_F(SoloReceiver, ActiveTwiceKeepsOneSocketAndOneListener) {
+  const int Threads = ThreadsOfThisProcess();
+  Probe.Receiver.SetActive(true);
+  EXPECT_TRUE(Probe.Receiver.Active());
+  EXPECT_EQ(ThreadsOfThisProcess(), Threads);
+  Sender.Send(u"once");
+  ASSERT_TRUE(Probe.WaitForTexts(1));
+  PumpFor(300);
+  EXPECT_EQ(Probe.Texts, std::vector<std::u16string>{u"once"});
+
+  Probe.Receiver.SetActive(false);
+  EXPECT_FALSE(Probe.Receiver.Active());
+  EXPECT_EQ(ThreadsOfThisProcess(), Threads - 1);
+  TCVUDPReceiver Next;
+  EXPECT_EQ(ActivationError(Next), u"(no error)") << "the port is still held";
+}
+
+// A failed activation leaves the component inactive; setting Active again opens it then.
+TEST_F(SoloReceiver, ActivationFailsWhileThePortIsHeldAndSucceedsLater) {
+  TReceiverProbe Second;
+  EXPECT_EQ(ActivationError(Second.Receiver), u"Could not bind socket. Address and port are already in use.");
+  EXPECT_FALSE(Second.Receiver.Active());
+  Probe.Receiver.SetActive(false);
+  EXPECT_EQ(ActivationError(Second.Receiver), u"(no error)");
+  EXPECT_TRUE(Second.Receiver.Active());
+  Sender.Send(u"second");
+  ASSERT_TRUE(Second.WaitForTexts(1));
+  EXPECT_EQ(Second.Texts, std::vector<std::u16string>{u"second"});
+}
+
+// The main thread is busy while a datagram waits to be handed over; stopping must serve
+// that hand-off instead of waiting for the listener forever.
+class SoloShutdown : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SoloShutdown, CompletesWhileAHandOffIsPending) {
+  const bool Destroy = GetParam();
+  TCVUDPSender Sender;
+  auto Probe = std::make_unique<TReceiverProbe>();
+  std::vector<std::u16string> Texts;
+  Probe->Receiver.SetOnReceiveXML([&](TCVUDPReceiver&, std::u16string XML) { Texts.push_back(XML); });
+  Probe->Receiver.SetActive(true);
+  Sender.Send(u"pending");
+  Sleep(1500);
+  EXPECT_TRUE(Texts.empty());
+
+  std::promise<void> Done;
+  std::thread Watchdog([Stopped = Done.get_future()] {
+    if (Stopped.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+      std::fputs("shutdown deadlocked\n", stderr);
+      ExitProcess(3);
+    }
+  });
+  if (Destroy) {
+    Probe.reset();
+  } else {
+    Probe->Receiver.SetActive(false);
+  }
+  Done.set_value();
+  Watchdog.join();
+  EXPECT_EQ(Texts, std::vector<std::u16string>{u"pending"});
+}
+
+INSTANTIATE_TEST_SUITE_P(DeactivateOrDestroy, SoloShutdown, ::testing::Bool());
+
+// The debug trail's lines while it lives (from any thread).
+class TTrailProbe {
+public:
+  TTrailProbe() {
+    FPrevious = SetDebugTrailSink([this](const std::u16string& Line) {
+      std::lock_guard<std::mutex> Lock(FMutex);
+      FLines.push_back(Line);
+    });
+  }
+  ~TTrailProbe() { SetDebugTrailSink(std::move(FPrevious)); }
+
+  int Count(const std::u16string& Start) {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    return static_cast<int>(std::count_if(FLines.begin(), FLines.end(),
+                                          [&](const std::u16string& Line) { return Line.rfind(Start, 0) == 0; }));
+  }
+
+private:
+  std::mutex FMutex;
+  std::vector<std::u16string> FLines;
+  TDebugTrailSink FPrevious;
+};
+
+const std::u16string Listening = u"TCVUDPReceiver: listening on ";
+
+// Winsock's last clean-up closes every socket of the process under the receiver's listener.
+// Before, the listener ended for good at its failed wait and the receiver stayed deaf.
+TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
+  TTrailProbe Trail;
+  std::vector<std::string> Reports;
+  const TErrorReport Previous = SetErrorReport([&](const std::exception& E) { Reports.push_back(E.what()); });
+  {
+    TReceiverProbe Probe;
+    Probe.Receiver.SetActive(true);
+    PumpFor(3000);
+    EXPECT_EQ(Trail.Count(Listening), 1) << "listened again while nothing changed";
+
+    int Sessions = 0;
+    while (WSACleanup() == 0) ++Sessions;
+    WSADATA Data;
+    for (int I = 0; I < Sessions; ++I) WSAStartup(MAKEWORD(2, 2), &Data);
+    EXPECT_TRUE(PumpUntil([&] { return Trail.Count(Listening) == 2; }, 10000)) << "did not listen again";
+    EXPECT_GE(Trail.Count(u"TMulticastListener: "), 1) << "the failed wait or receive left no trace";
+    EXPECT_TRUE(Probe.Receiver.Active());
+
+    TCVUDPSender Sender;
+    Sender.Send(u"after");
+    ASSERT_TRUE(Probe.WaitForTexts(1));
+    EXPECT_EQ(Probe.Texts, std::vector<std::u16string>{u"after"});
+  }
+  SetErrorReport(Previous);
+  EXPECT_EQ(Reports, std::vector<std::string>{});
+}
+
+// What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
+// address, so the choice is any address: a receiver bound to any address stays; one bound to
+// an address (gone or not, the choice differs), or whose listener failed, is told once.
+TEST(SoloNetworkWatch, TellsOnceWhenTheChoiceDiffersOrTheListenerFailed) {
+  constexpr UINT Changed = WM_APP + 7;
+  struct Case {
+    const char* Name;
+    std::vector<in_addr> Bindings;
+    bool Failed;
+    int Told;
+  };
+  const Case Cases[] = {
+      {"any address, no address came", {}, false, 0},
+      {"an address that is gone", {ParseAddress("10.9.9.9")}, false, 1},
+      {"any address, the listener failed", {}, true, 1},
+  };
+  TWinsockSession Winsock;
+  for (const Case& C : Cases) {
+    std::vector<WPARAM> Told;
+    TUtilWindow Receiver([&](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) {
+      if (Msg == Changed) Told.push_back(WParam);
+      return Msg == Changed;
+    });
+    TNetworkWatch Watch(Receiver.Handle(), Changed, 42, C.Bindings);
+    for (int Wake = 0; Wake < 3; ++Wake) Watch.Wake(C.Failed);
+    PumpFor(100);
+    EXPECT_EQ(Told, std::vector<WPARAM>(C.Told, 42)) << C.Name;
+  }
+}
+
+// A listener's wake-ups, which the receiver's watch rides on: every second while datagrams
+// keep coming (before, a steady stream left it no wait that found nothing, and no wake-up at
+// all), and at once when its notice is set (here set again at each wake-up, ten times).
+class SoloListenerWakes : public ::testing::Test {
+protected:
+  std::unique_ptr<TMulticastListener> Listen(bool ChainNotice) {
+    return std::make_unique<TMulticastListener>(TMulticastListener::TParams{{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
+                               [this](const TBytes&) { ++Datagrams; },
+                               [this, ChainNotice](bool) {
+                                 ResetEvent(Notice.Get());
+                                 if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
+                               },
+                               Notice.Get()});
+  }
+
+  TWinsockSession Winsock;
+  TUniqueHandle Notice{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<int> Wakes{0};
+  int Datagrams = 0;
+};
+
+TEST_F(SoloListenerWakes, EverySecondUnderASteadyStream) {
+  auto Listener = Listen(false);
+  TCVUDPSender Sender;
+  for (int I = 0; I < 70; ++I) {
+    Sender.Send(u"steady");
+    PumpFor(50);
+  }
+  Listener.reset();
+  EXPECT_GE(Datagrams, 60);
+  EXPECT_GE(Wakes, 2) << "no wake-up while datagrams kept coming";
+}
+
+TEST_F(SoloListenerWakes, AtOnceWhenItsNoticeIsSet) {
+  auto Listener = Listen(true);
+  SetEvent(Notice.Get());
+  EXPECT_TRUE(PumpUntil([&] { return Wakes >= 10; }, 5000)) << Wakes << " wake-ups in 5 s";
+  Listener.reset();
+}
+
+}  // namespace
