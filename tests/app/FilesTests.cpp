@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
-#include "platform/Wide.h"
-#include "support/win/DUtil.h"
+#include "support/win/CodePage.h"
+#include "support/win/DUtilWin.h"
 #include "tests/persistence/TempFolder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/ErrorReport.h"
-#include "platform/Wine.h"
+#include "tests/helpers/Wine.h"
 #include "tests/mailslot/MailSlotTestSupport.h"
 #include "transport/win/MailSlotReader.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wine.h"
+#include "tests/helpers/Wine.h"
 #include "tests/mailslot/MailSlotTestSupport.h"
 #include "transport/win/MailSlotWriter.h"
 

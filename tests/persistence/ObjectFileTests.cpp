@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Ansi.h"
 #include "sender/persistence/win/ObjectFile.h"
+#include "support/win/CodePage.h"
 #include "tests/persistence/TempFolder.h"
 #include "tests/persistence/TestObjects.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wine.h"
 #include "sender/persistence/win/ReplaceFile.h"
+#include "tests/helpers/Wine.h"
 #include "tests/persistence/TempFolder.h"
 
 namespace {
