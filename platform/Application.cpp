@@ -4,9 +4,9 @@
 
 #include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
-#include "platform/Wide.h"
 #include "support/Exception.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 TApplication* Application = nullptr;
 

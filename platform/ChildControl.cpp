@@ -2,7 +2,7 @@
 
 #include "platform/Dpi.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 TChildControl::TChildControl(const TSite& Site, const TClass& Class, const TParams& Params)
     : TControl(Params.Bounds), FTabOrder(Params.TabOrder) {

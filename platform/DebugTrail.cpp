@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 TDebugTrailSink& InstalledSink() {

@@ -1,12 +1,14 @@
 #include "platform/Dpi.h"
 
+#include "support/win/DImports.h"
+
 namespace {
 
 // The dpi-aware calls came with Windows 10 version 1607: found at run time, so that the
 // programs still start on older Windows.
 template <typename F>
 F User32Function(const char* Name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), Name)));
+  return DImports::BindFunction<F>(L"user32.dll", Name);
 }
 
 using TGetDpiForWindow = UINT(WINAPI*)(HWND);

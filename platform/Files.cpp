@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 bool DirectoryExists(const std::u16string& Path) {

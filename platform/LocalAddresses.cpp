@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Ansi.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/MailSlot.h"
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 std::u16string MailSlotPath(const std::u16string& Name) { return u"\\\\.\\mailslot\\" + Name; }
 

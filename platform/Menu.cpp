@@ -1,7 +1,7 @@
 #include "platform/Menu.h"
 
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 TMenu::TMenu(UINT ResourceId) : FMenu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ResourceId))) {
   if (!FMenu) RaiseLastOSError();

@@ -8,8 +8,8 @@
 #include "platform/Dpi.h"
 #include "platform/Icons.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
 #include "support/Exception.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 std::u16string SysErrorMessage(unsigned long ErrorCode) {
   wchar_t Buffer[256];

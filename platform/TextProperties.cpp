@@ -2,7 +2,7 @@
 
 #include "platform/Menu.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 TTextProperty WindowCaption(HWND Window) {
   return {[Window] {

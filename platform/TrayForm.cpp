@@ -4,8 +4,8 @@
 #include "platform/Dpi.h"
 #include "platform/Icons.h"
 #include "platform/TextProperties.h"
-#include "platform/Wide.h"
-#include "support/win/DUtil.h"
+#include "support/win/CodePage.h"
+#include "support/win/DUtilWin.h"
 
 TTrayForm::TTrayForm(const TTrayFormParams& Params)
     : TForm({.ClassName = Params.ClassName,
@@ -23,8 +23,8 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
           .PopupMenu = FPopupMenu->Popup(),
       }))),
       FTranslation(Params.Captions) {
-  FTranslation.Bind(u"TMainForm", u"Caption", WindowCaption(Handle()));
-  FTranslation.Bind(u"CoolTrayIcon1", u"Hint", TrayIconHint(*FTrayIcon));
+  FTranslation.Bind(Params.Name, u"Caption", WindowCaption(Handle()));
+  FTranslation.Bind(Params.TrayIconName, u"Hint", TrayIconHint(*FTrayIcon));
   for (const auto& [Name, Id] : Params.MenuItems)
     FTranslation.Bind(Name, u"Caption", MenuItemText(FPopupMenu->Popup(), Id));
   FDispatcher.Register(FTranslation);

@@ -3,9 +3,9 @@
 // menu and the tray icon, its first components (only top-level windows hear that the taskbar
 // was re-created), and ends the program when it is closed (also by taskkill) or when Windows
 // ends the session; once released it ignores its menu's commands and the icon. It holds the
-// program's translation dispatcher; its own table names the form ("TMainForm", Caption), the
-// tray icon ("CoolTrayIcon1", Hint) and the menu items given. After the tray menu, a form shown
-// modally gets the foreground back.
+// program's translation dispatcher; its own table names the form (Name, Caption), the tray icon
+// (TrayIconName, Hint) and the menu items given. After the tray menu, a form shown modally gets
+// the foreground back.
 #include <windows.h>
 
 #include <span>
@@ -27,8 +27,10 @@ public:
 protected:
   struct TTrayFormParams {
     const wchar_t* ClassName;
+    std::u16string_view Name;  // the form's component name in Captions
     std::u16string Caption;
     UINT IconId;  // the window's icon and the tray picture
+    std::u16string_view TrayIconName;
     std::u16string Hint;
     GUID Guid;
     UINT MenuId;  // its first pop-up is the tray menu

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 constexpr UINT IconId = 1;  // the notification area finds icons by window and id, GUID or not

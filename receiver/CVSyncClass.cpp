@@ -1,6 +1,6 @@
 #include "receiver/CVSyncClass.h"
 
-#include "platform/Ansi.h"
+#include "support/win/CodePage.h"
 
 void TCVSyncClass::Update(TMailSlotWriter& Messenger, const std::u16string& ALine) {
   TCVSyncClass Sync(Messenger, ALine);

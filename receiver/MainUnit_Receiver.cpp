@@ -8,8 +8,10 @@
 
 TMainForm::TMainForm()
     : TTrayForm({.ClassName = ClassName,
+                 .Name = u"TMainForm",
                  .Caption = u"Remote Server",
                  .IconId = IDI_MAINICON,
+                 .TrayIconName = u"CoolTrayIcon1",
                  .Hint = u"Cantivo Remote Server",
                  // {2547D847-3F7E-44CD-B27C-EFE9602A2672}
                  .Guid = {0x2547D847, 0x3F7E, 0x44CD, {0xB2, 0x7C, 0xEF, 0xE9, 0x60, 0x2A, 0x26, 0x72}},

@@ -4,7 +4,7 @@
 // thread touches them.
 //
 // The class and its property table are portable; Load, Save, the unit's state and the start and
-// end steps are Windows code (sender/win/CVRConfig.cpp).
+// end steps are Windows code (sender/win/CVRConfigWin.cpp).
 #include <memory>
 #include <span>
 #include <string>

@@ -9,8 +9,10 @@
 
 TMainForm::TMainForm(std::function<void()> ShowSettings)
     : TTrayForm({.ClassName = ClassName,
+                 .Name = u"TMainForm",
                  .Caption = u"Remote Sender",
                  .IconId = IDI_MAINICON,
+                 .TrayIconName = u"CoolTrayIcon1",
                  .Hint = u"Cantivo Remote Sender",
                  // {7A7A269C-5094-40B6-AB22-40AA50B903C1}
                  .Guid = {0x7A7A269C, 0x5094, 0x40B6, {0xAB, 0x22, 0x40, 0xAA, 0x50, 0xB9, 0x03, 0xC1}},

@@ -1,6 +1,6 @@
 #pragma once
 // The rules of the special-folder lookup and of the UI language, with the system's part passed
-// in, so that they hold the same on every platform; support/win/DUtil.h binds them to Windows.
+// in, so that they hold the same on every platform; support/win/DUtilWin.h binds them to Windows.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// UTF-16 <-> UTF-8 conversion, independent of the operating system.
+// UTF-16 <-> UTF-8 conversion, independent of the operating system: the one place for UTF-8
+// (the ANSI code page and Win32's wchar_t: support/win/CodePage.h).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,9 @@ std::string Utf8Encode(std::u16string_view Text);
 
 // Strict: any invalid, overlong or surrogate sequence gives no text.
 std::optional<std::u16string> Utf8DecodeStrict(const std::uint8_t* Data, std::size_t Size);
+
+// UTF-8 as the system decodes it without flags: each byte of an invalid sequence becomes U+FFFD.
+std::u16string Utf8DecodeReplacing(std::string_view Bytes);
 
 // ASCII-only text as UTF-16 (for fixed messages and names).
 std::u16string AsciiToUnicode(std::string_view Text);

@@ -30,12 +30,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Ansi.h"
 #include "platform/Handle.h"
 #include "platform/MailSlot.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 #include "tools/EndWithStandardInput.h"
 
 namespace {

@@ -37,8 +37,8 @@
 #include "platform/Handle.h"
 #include "platform/MailSlot.h"
 #include "platform/Socket.h"
-#include "platform/Wide.h"
 #include "platform/Window.h"
+#include "support/win/CodePage.h"
 #include "tools/EndWithStandardInput.h"
 
 namespace {

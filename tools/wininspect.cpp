@@ -47,24 +47,15 @@
 #include <string>
 #include <vector>
 
+#include "support/Utf8.h"
+#include "support/win/CodePage.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& Text) {
-  if (Text.empty()) return {};
-  const int Size =
-      WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
-  std::string Out(static_cast<std::size_t>(Size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), Out.data(), Size, nullptr, nullptr);
-  return Out;
-}
+std::string Utf8(const std::wstring& Text) { return Utf8Encode(FromWide(Text.data(), Text.size())); }
 
-std::wstring Widen(const char* Text) {
-  const int Size = MultiByteToWideChar(CP_UTF8, 0, Text, -1, nullptr, 0);
-  std::wstring Out(static_cast<std::size_t>(Size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, Text, -1, Out.data(), Size);
-  Out.resize(Out.size() - 1);
-  return Out;
-}
+// A command line's argument (UTF-8) as Win32 text.
+std::wstring Widen(const char* Text) { return Wide(Utf8DecodeReplacing(Text)); }
 
 std::wstring WindowText(HWND Wnd) {
   std::wstring Text(static_cast<std::size_t>(GetWindowTextLengthW(Wnd)) + 1, L'\0');

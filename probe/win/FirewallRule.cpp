@@ -4,9 +4,9 @@
 
 #include "platform/Handle.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
 #include "probe/Language.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

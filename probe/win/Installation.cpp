@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/Handle.h"
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

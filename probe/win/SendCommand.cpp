@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/Wide.h"
 #include "probe/ArrivalLine.h"
 #include "probe/Commands.h"
 #include "probe/ExitCode.h"
@@ -10,6 +9,7 @@
 #include "probe/Verdict.h"
 #include "probe/win/Console.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
 #include "transport/win/CVUDPSender.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Wide.h"
 #include "probe/CommandLine.h"
 #include "probe/Commands.h"
 #include "probe/ExitCode.h"
@@ -13,7 +12,8 @@
 #include "probe/win/Installation.h"
 #include "support/Exception.h"
 #include "support/Utf8.h"
-#include "support/win/DUtil.h"
+#include "support/win/CodePage.h"
+#include "support/win/DUtilWin.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "sender/persistence/Float80.h"
 #include "support/Exception.h"
+#include "support/Utf8.h"
 
 namespace {
 const char16_t* const InvalidPropertyValue = u"Invalid property value";

@@ -6,10 +6,13 @@ namespace {
 LANGID WINAPI NoUILanguage() { return 0; }
 }  // namespace
 
-TUILanguageFunction BindUILanguageFunction(const wchar_t* ModuleName, const char* FunctionName) {
+FARPROC FindFunction(const wchar_t* ModuleName, const char* FunctionName) {
   const HMODULE Module = GetModuleHandleW(ModuleName);
-  const FARPROC Function = Module ? GetProcAddress(Module, FunctionName) : nullptr;
-  return Function ? reinterpret_cast<TUILanguageFunction>(reinterpret_cast<void*>(Function)) : &NoUILanguage;
+  return Module ? GetProcAddress(Module, FunctionName) : nullptr;
+}
+
+TUILanguageFunction BindUILanguageFunction(const wchar_t* ModuleName, const char* FunctionName) {
+  return BindFunction<TUILanguageFunction>(ModuleName, FunctionName, &NoUILanguage);
 }
 
 LANGID GetUserDefaultUILanguage() {

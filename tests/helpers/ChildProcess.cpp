@@ -1,7 +1,7 @@
 #include "tests/helpers/ChildProcess.h"
 
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 std::u16string TestProgramPath(const std::u16string& RelativePath) {
   wchar_t Buffer[MAX_PATH];

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/Handle.h"
-#include "platform/Wide.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 class TTempFolder {
 public:

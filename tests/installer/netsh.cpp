@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ std::wstring Lower(std::wstring Text) {
   return Text;
 }
 
-std::string Utf8(const std::wstring& Text) {
-  return Utf8Encode(std::u16string_view(reinterpret_cast<const char16_t*>(Text.data()), Text.size()));
-}
+std::string Utf8(const std::wstring& Text) { return Utf8Encode(FromWide(Text.data(), Text.size())); }
 
 // key=value pairs apart by blanks; a value may be quoted.
 TRule Parsed(const std::wstring& Text) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 #include "tests/helpers/TempFolder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "sender/CVRConfig.h"
 #include "sender/dl_Settings.h"
 #include "support/Exception.h"
+#include "support/win/CodePage.h"
 #include "tests/helpers/InLoop.h"
 
 namespace {
@@ -23,7 +24,7 @@ RECT RectInParent(HWND Wnd) {
 std::u16string WindowCaption(HWND Wnd) {
   wchar_t Text[256];
   const int Length = GetWindowTextW(Wnd, Text, 256);
-  return std::u16string(reinterpret_cast<const char16_t*>(Text), static_cast<std::size_t>(Length));
+  return FromWide(Text, static_cast<std::size_t>(Length));
 }
 
 LONG FontHeight(HWND Wnd) {

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugTrail.h"
+#include "platform/Files.h"
 #include "platform/TextProperties.h"
 #include "resources/SenderCaptions.h"
 #include "sender/CVRConfig.h"
 #include "sender/dl_Settings.h"
 #include "support/Utf8.h"
+#include "support/win/CodePage.h"
+#include "support/win/DUtilWin.h"
 #include "tests/helpers/InLoop.h"
 
 namespace {
@@ -189,6 +193,62 @@ TEST_F(SettingsDialog, CaptionsFollowTheDispatchersLanguage) {
   EXPECT_EQ(WindowCaption(Dialog.cbFilter_Message->Handle()).Get(), u"Message to congregation");
   TdlSettings Later(Dispatcher);
   EXPECT_EQ(Captions(Later), Column(TLanguage::English));
+}
+
+// The debug trail's lines while it lives.
+class TTrailLines {
+public:
+  TTrailLines() : FBefore(SetDebugTrailSink([this](const std::u16string& Line) { Lines.push_back(Line); })) {}
+  ~TTrailLines() { SetDebugTrailSink(FBefore); }
+  std::vector<std::u16string> Lines;
+
+private:
+  TDebugTrailSink FBefore;
+};
+
+// The program's start step with a settings file of each kind: what it loads, and the debug trail
+// line it leaves where the load fails (the program goes on with what was applied before: a text
+// form is read whole before anything is applied).
+TEST(SettingsStart, ALoadThatFailsLeavesOneTrailLine) {
+  const struct {
+    const char* Name;
+    std::string File;  // empty: no file
+    bool Filter_Message;
+    bool Trail;
+  } Cases[] = {
+      {"no file", "", true, false},
+      {"a valid file", "object Settings: TSettings\r\n  Filter_Message = False\r\nend\r\n", false, false},
+      {"a syntax error after a valid entry",
+       "object Settings: TSettings\r\n  Filter_Message = False\r\n  Host 'h'\r\nend\r\n", true, true},
+  };
+  const std::u16string Folder = GetLocalAppDataFolder() + u"Cantivo\\Remote Sender\\";
+  const std::u16string File = Folder + u"RemoteSender.cfg";
+  ASSERT_FALSE(FileExists(File)) << "the test's prefix holds a settings file already";
+  TTrailLines Trail;
+  auto& Lines = Trail.Lines;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Lines.clear();
+    if (!Case.File.empty()) {
+      ASSERT_TRUE(ForceDirectories(Folder));
+      const HANDLE Out = CreateFileW(Wide(File), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(Out, INVALID_HANDLE_VALUE);
+      DWORD Written = 0;
+      WriteFile(Out, Case.File.data(), static_cast<DWORD>(Case.File.size()), &Written, nullptr);
+      CloseHandle(Out);
+    }
+    InitializeSettings();
+    EXPECT_EQ(Settings->Filter_Message(), Case.Filter_Message);
+    Settings.reset();
+    DeleteFileW(Wide(File));
+    if (Case.Trail) {
+      ASSERT_EQ(Lines.size(), 1u);
+      EXPECT_EQ(Lines[0].rfind(u"InitializeSettings: ", 0), 0u) << Utf8Encode(Lines[0]);
+      EXPECT_GT(Lines[0].size(), std::u16string_view(u"InitializeSettings: ").size());
+    } else {
+      EXPECT_EQ(Lines.size(), 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/Wide.h"
-#include "support/win/DUtil.h"
+#include "support/win/CodePage.h"
+#include "support/win/DUtilWin.h"
 
 namespace {
 

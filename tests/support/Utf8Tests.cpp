@@ -30,4 +30,23 @@ TEST(Utf8, RejectsInvalidSequences) {
   for (auto S : Bad) EXPECT_FALSE(Decode(S).has_value()) << testing::PrintToString(std::string(S));
 }
 
+TEST(Utf8, ReplacingDecodeGivesEachByteOfABadSequenceAReplacement) {
+  const struct {
+    std::string_view Bytes;
+    std::u16string Text;
+  } Cases[] = {
+      {"", u""},
+      {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"A\u00e9\u20ac\U0001F600"},
+      {"\x80", u"\uFFFD"},
+      {"A\xFF\x42", u"A\uFFFDB"},
+      {"\xC3\x28", u"\uFFFD("},
+      {"x\xE2\x82", u"x\uFFFD\uFFFD"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xC1\xBF\xC3\xA9", u"\uFFFD\uFFFD\u00e9"},
+      {std::string_view("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(Utf8DecodeReplacing(Case.Bytes), Case.Text) << testing::PrintToString(std::string(Case.Bytes));
+}
+
 }  // namespace

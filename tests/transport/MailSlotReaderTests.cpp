@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "platform/ErrorReport.h"
-#include "platform/Wine.h"
 #include "tests/helpers/MailSlotTestSupport.h"
+#include "tests/helpers/Wine.h"
 #include "transport/win/MailSlotReader.h"
 
 namespace {

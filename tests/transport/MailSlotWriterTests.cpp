@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wine.h"
 #include "tests/helpers/MailSlotTestSupport.h"
+#include "tests/helpers/Wine.h"
 #include "transport/win/MailSlotWriter.h"
 
 namespace {

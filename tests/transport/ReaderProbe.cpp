@@ -1,7 +1,7 @@
 // Creates and destroys a reader on the short name given as argument: a debugger watches.
 #include "transport/win/MailSlotReader.h"
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 int wmain(int Argc, wchar_t** Argv) {
   if (Argc != 2) return 2;

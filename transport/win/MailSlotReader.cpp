@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Ansi.h"
 #include "platform/DebugTrail.h"
 #include "platform/Handle.h"
 #include "platform/MailSlot.h"
 #include "platform/SystemError.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"
+#include "support/win/CodePage.h"
 #include "transport/MailSlotMessages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "sender/persistence/win/FileStream.h"
 
 #include "platform/SystemError.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 HANDLE OpenFile(const std::u16string& FileName, TFileStream::TMode Mode) {

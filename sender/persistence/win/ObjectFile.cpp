@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include "platform/Ansi.h"
-#include "platform/Wide.h"
-#include "sender/persistence/win/FileStream.h"
 #include "sender/persistence/ObjectStream.h"
+#include "sender/persistence/win/FileStream.h"
 #include "sender/persistence/win/ReplaceFile.h"
 #include "support/Exception.h"
+#include "support/win/CodePage.h"
 
 namespace {
 // The name after the last folder or drive delimiter.

@@ -2,7 +2,7 @@
 
 #include "platform/Files.h"
 #include "platform/Handle.h"
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 
 namespace {
 TUniqueHandle OpenForAttributes(const std::u16string& FileName, DWORD Access) {

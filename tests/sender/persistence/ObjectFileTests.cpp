@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Ansi.h"
 #include "sender/persistence/win/ObjectFile.h"
+#include "support/win/CodePage.h"
 #include "tests/helpers/TempFolder.h"
 #include "tests/helpers/TestObjects.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Wine.h"
 #include "sender/persistence/win/ReplaceFile.h"
 #include "tests/helpers/TempFolder.h"
+#include "tests/helpers/Wine.h"
 
 namespace {
 

@@ -1,10 +1,14 @@
 // The Windows half of CVRConfig: the settings file, and the program's start and end steps.
 #include "sender/CVRConfig.h"
 
+#include <exception>
+
+#include "platform/DebugTrail.h"
 #include "platform/Files.h"
 #include "sender/persistence/win/ObjectFile.h"
 #include "sender/persistence/win/ReplaceFile.h"
-#include "support/win/DUtil.h"
+#include "support/Utf8.h"
+#include "support/win/DUtilWin.h"
 
 std::unique_ptr<TSettings> Settings;
 std::u16string SettingsFileName;
@@ -31,8 +35,11 @@ void InitializeSettings() {
   Settings = std::make_unique<TSettings>();
   try {
     Settings->Load();
-  } catch (...) {
+  } catch (const std::exception& E) {
     // Whatever the load raised: the settings keep what was applied before the failure.
+    DebugTrail(u"InitializeSettings: " + Utf8DecodeReplacing(E.what()));
+  } catch (...) {
+    DebugTrail(u"InitializeSettings: the settings could not be read");
   }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/Ansi.h"
+#include "support/win/CodePage.h"
 
 #include <windows.h>
 

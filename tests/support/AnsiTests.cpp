@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Ansi.h"
+#include "support/win/CodePage.h"
 
 namespace {
 

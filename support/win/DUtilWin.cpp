@@ -1,10 +1,10 @@
-#include "support/win/DUtil.h"
+#include "support/win/DUtilWin.h"
 
 #include <windows.h>
 
 #include <shlobj.h>
 
-#include "platform/Wide.h"
+#include "support/win/CodePage.h"
 #include "support/win/DImports.h"
 
 std::u16string ShellFolderPath(int FolderId) {
