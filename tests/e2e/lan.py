@@ -35,13 +35,22 @@ def until(condition, timeout):
 
 class Lan:
     def __init__(self, name, hosts, build=BUILD, windows=None):
-        """hosts PCs; those listed in windows (default: all) get their Wine prefix at once."""
+        """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
+        others when prepared."""
         self.name, self.hosts, self.build = name, hosts, build
-        self.processes = []
+        self.processes, self.prepared = [], set()
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
-        for i in windows or range(1, hosts + 1):  # each PC's Wine prefix, made on first use
-            self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
+        for i in range(1, hosts + 1) if windows is None else windows:
+            self.prepare(i)
+
+    def prepare(self, host):
+        """Makes the PC's Wine prefix unless it has one; True when it was made now."""
+        if host in self.prepared:
+            return False
+        self.popen(host, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
+        self.prepared.add(host)
+        return True
 
     def prefix(self, host):
         """The PC's Wine prefix (its drive C: is drive_c in there)."""

@@ -20,7 +20,7 @@ FOLLOW_SECONDS = 10  # a few listener wake-ups, with room for a busy machine
 class Network(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1)
+        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, windows=[1])  # a case's PC when it starts
         cls.sender = Program(cls.lan, 1, "echocaster")
         assert cls.sender.wait_window()
 
@@ -30,6 +30,7 @@ class Network(unittest.TestCase):
 
     def start_receiver(self, host):
         """echopoint, with its debug trail, and a stand-in for Cantivo on the PC."""
+        self.lan.prepare(host)
         self.cantivo = Cantivo(self.lan, host)
         self.receiver = Program(self.lan, host, "echopoint", trail=True)
         self.addCleanup(self.stop_receiver, host)

@@ -33,13 +33,17 @@ class SessionEnd(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eses%d" % (os.getpid() % 100), 6)
-        for host in range(3, 7):
-            cls.lan.draws_frames(host)
+        cls.lan = Lan("e2eses%d" % (os.getpid() % 100), 6, windows=[])  # each case's PC when it starts
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
+
+    def pc(self, host):
+        """A case's PC, its Wine prefix made; Wine draws the frames on those of echocaster (3 to 6)."""
+        if self.lan.prepare(host) and host >= 3:
+            self.lan.draws_frames(host)
+        return host
 
     def end_session(self, host, window, stay=True):
         """Ends the session; returns the milliseconds WM_ENDSESSION took to return."""
@@ -53,7 +57,7 @@ class SessionEnd(unittest.TestCase):
     # --- echopoint: the session ends while it listens again after an address change ---
 
     def test_a_session_end_during_a_rebind_neither_crashes_nor_writes_afterwards(self):
-        host, addresses = 2, [address(2), address(102)]
+        host, addresses = self.pc(2), [address(2), address(102)]
         stream = wire.stream(self.lan, 1, datagram(""))
         self.addCleanup(stream.kill)
 
@@ -146,7 +150,7 @@ class SessionEnd(unittest.TestCase):
             ("Beenden", False),
             ("WM_CLOSE", True),
         ]
-        host, figures = 3, []
+        host, figures = self.pc(3), []
         for how, dialog in cases:
             with self.subTest(how=how, dialog=dialog):
                 folder, windows = self.fresh_folder(host, MESSAGE_OFF)
@@ -179,7 +183,7 @@ class SessionEnd(unittest.TestCase):
     read = staticmethod(settingsfile.read)
 
     def test_recovered_settings_survive_a_save_that_fails_and_leave_no_temporary_file(self):
-        host = 4
+        host = self.pc(4)
         for how in ("Beenden", "session end"):
             with self.subTest(how):
                 folder, windows = self.fresh_folder(host, None)
@@ -221,7 +225,7 @@ class SessionEnd(unittest.TestCase):
 
     def test_an_error_box_is_owned_by_the_dialog_when_it_is_open(self):
         # (the dialog open): the box's owner, and whether the dialog's keys still work after it.
-        host = 5
+        host = self.pc(5)
         listener = wire.listener(self.lan, 1)
         for dialog, owner in ((True, DIALOG), (False, "-")):
             with self.subTest(dialog=dialog):
@@ -248,7 +252,7 @@ class SessionEnd(unittest.TestCase):
 
     def test_the_dialog_has_the_foreground_again_after_the_tray_menu(self):
         # (how the menu is left): the foreground window afterwards.
-        host = 6
+        host = self.pc(6)
         self.fresh_folder(host, None)
         program = self.start_sender(host)
         self.open_dialog(host)

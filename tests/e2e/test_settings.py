@@ -56,7 +56,7 @@ class SettingsFile(Programs, unittest.TestCase):
         names = unittest.TestLoader().getTestCaseNames(cls)
         cls.host_of = {name: i for i, name in enumerate(names, 1)}
         cls.wire_host = len(names) + 1
-        cls.lan = Lan("e2ecfg%d" % (os.getpid() % 100), cls.wire_host)
+        cls.lan = Lan("e2ecfg%d" % (os.getpid() % 100), cls.wire_host, windows=[])  # each test's PC in its setUp
 
     @classmethod
     def tearDownClass(cls):
@@ -64,6 +64,7 @@ class SettingsFile(Programs, unittest.TestCase):
 
     def setUp(self):
         self.host = self.host_of[self._testMethodName]
+        self.lan.prepare(self.host)
         self.folder, self.windows_folder = settingsfile.folder(self.lan, self.host)
         self.file = os.path.join(self.folder, settingsfile.FILE)
         self.temp = os.path.join(self.folder, settingsfile.TEMP)
