@@ -34,7 +34,7 @@ class Hang(AssertionError):
 
 class Program:
     """One run of a program on a PC. name: a program of the build (its main window known for
-    echocaster and echopoint); exe: a Windows path to start instead; locale: a key of LOCALES or a
+    echocaster and echopoint); exe: a program's path to start instead; locale: a key of LOCALES or a
     locale; trail: True for a file of its own, or a path to append Wine's output to."""
 
     def __init__(self, lan, host, name, *args, exe=None, locale=None, trail=False, env=None, **popen):
@@ -79,28 +79,29 @@ class Program:
             self.kill()
             raise Hang("%s on PC %d did not end within %g s" % (self.name, self.host, timeout)) from None
 
-    def ask_to_end(self, way):
-        """Asks it to end: "WM_CLOSE"; "Beenden", its menu's command; "session end", as Windows
-        ends a session (the process is ended once WM_ENDSESSION has returned), which returns
-        wininspect's exit code and output; "session messages", WM_QUERYENDSESSION and
-        WM_ENDSESSION sent and the process left to end by itself, which returns the answer to the
-        query."""
+    def ask_to_end(self, way, window=None):
+        """Asks it to end, through its main window (or the window of that class or handle):
+        "WM_CLOSE"; "Beenden", its menu's command; "session end", as Windows ends a session (the
+        process is ended once WM_ENDSESSION has returned), which returns wininspect's exit code
+        and output; "session messages", WM_QUERYENDSESSION and WM_ENDSESSION sent and the
+        process left to end by itself, which returns the answer to the query."""
+        window = window or self.window
         if way == "WM_CLOSE":
-            return self.lan.post(self.host, self.window, WM_CLOSE)
+            return self.lan.post(self.host, window, WM_CLOSE)
         if way == "Beenden":
-            return self.lan.post(self.host, self.window, WM_COMMAND, EXIT_COMMAND[self.name])
+            return self.lan.post(self.host, window, WM_COMMAND, EXIT_COMMAND[self.name])
         if way == "session end":
-            code, out = self.lan.run(self.host, "wininspect", "end-session", self.window)
+            code, out = self.lan.run(self.host, "wininspect", "end-session", window)
             return code, out.strip()
         if way == "session messages":
-            answer = self.lan.send(self.host, self.window, WM_QUERYENDSESSION)
-            self.lan.send(self.host, self.window, WM_ENDSESSION, 1)
+            answer = self.lan.send(self.host, window, WM_QUERYENDSESSION)
+            self.lan.send(self.host, window, WM_ENDSESSION, 1)
             return answer
         raise ValueError("no such way to end a program: %r" % way)
 
-    def end_by(self, way, timeout=15):
+    def end_by(self, way, timeout=15, window=None):
         """Asks it to end that way and waits; its exit code."""
-        self.ask_to_end(way)
+        self.ask_to_end(way, window)
         return self.wait(timeout)
 
     def stop(self, timeout=15):

@@ -47,8 +47,7 @@ class Language(Programs, unittest.TestCase):
 
     def stop(self, window, program):
         """Ends the program through the main window of that class or handle."""
-        program.window = window
-        program.end_by("WM_CLOSE", 20)
+        program.end_by("WM_CLOSE", 20, window)
         self.lan.close_boxes(program.host)
 
     def menu(self, host, window, screenshot=None):

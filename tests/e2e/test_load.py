@@ -131,15 +131,15 @@ class Load(unittest.TestCase):
         writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, 100 * 600, 64, 100)
         try:
             for round_ in range(RESTARTS):
-                program = Program(self.lan, 3, "echopoint")
-                before = len(self.cantivo[3].arrivals(writer.tag))
-                self.assertTrue(until(lambda: len(self.cantivo[3].arrivals(writer.tag)) > before, 30),
-                                "round %d: echopoint delivers nothing; boxes: %s" % (round_, self.lan.boxes(3)))
-                try:
-                    code = program.end_by("WM_CLOSE", 15)
-                except Hang:
-                    self.fail("round %d: echopoint hangs: it did not end within 15 s of WM_CLOSE" % round_)
-                self.assertEqual(code, 0, "round %d: echopoint ended abnormally" % round_)
+                with Program(self.lan, 3, "echopoint") as program:  # killed when the round fails
+                    before = len(self.cantivo[3].arrivals(writer.tag))
+                    self.assertTrue(until(lambda: len(self.cantivo[3].arrivals(writer.tag)) > before, 30),
+                                    "round %d: echopoint delivers nothing; boxes: %s" % (round_, self.lan.boxes(3)))
+                    try:
+                        code = program.end_by("WM_CLOSE", 15)
+                    except Hang:
+                        self.fail("round %d: echopoint hangs: it did not end within 15 s of WM_CLOSE" % round_)
+                    self.assertEqual(code, 0, "round %d: echopoint ended abnormally" % round_)
         finally:
             writer.stop()
         stopwatch.settle([self.cantivo[2]], writer.tag, 10 ** 9)

@@ -354,8 +354,7 @@ class Probe(Programs, unittest.TestCase):
             self.assertTrue(out.endswith("\n1 problem found.\n"), out)
             self.lan.close_boxes(2)
             new = [h for h in self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split() if h not in handles]
-            second.window = new[0]
-            second.end_by("WM_CLOSE", 20)
+            second.end_by("WM_CLOSE", 20, new[0])
 
         self.assertEqual(status(EXIT_OK).count("PROBLEM"), 0)
 
