@@ -31,8 +31,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 from e2e import cantivo, settingsfile, setups, wire  # noqa: E402
-from e2e.constants import (BM_CLICK, DIALOG, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER, WINDOW,  # noqa: E402
-                           WM_COMMAND)
+from e2e.constants import (BM_CLICK, DIALOG, HEADER, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER,  # noqa: E402
+                           WINDOW, WM_COMMAND)
 from e2e.lan import BUILD, WINE_RUN, Lan, address, until  # noqa: E402
 from e2e.program import TRAIL_DEBUG, Program, listening  # noqa: E402
 from e2e.setups import OLDER  # noqa: E402
@@ -180,9 +180,9 @@ def from_mailslot(line):
 
 
 def from_wire(line):
-    """A line of the wire listener: TTL HEX of the datagram; the text after its 7-byte header."""
+    """A line of the wire listener: TTL HEX of the datagram; the text after its header."""
     try:
-        return bytes.fromhex(line.split()[1])[7:].decode("utf-8", "replace")
+        return bytes.fromhex(line.split()[1])[len(HEADER):].decode("utf-8", "replace")
     except (IndexError, ValueError):
         return None
 
