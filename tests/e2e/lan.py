@@ -4,24 +4,23 @@ Each PC is a network namespace with its own Wine prefix (tools/vlan); the progra
 under Wine and are judged by what a foreign party sees: datagrams on the wire, messages in a
 mailslot, windows on the screen.
 """
-import itertools
+import glob
 import os
 import select
 import subprocess
-import sys
 import tempfile
 import time
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+from .constants import ROOT, TRAY_WINDOW
+
 VLAN = os.path.join(ROOT, "tools", "vlan")
 WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
-LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listener.py")
-HEADER = "02435658" "4d4c02"  # 0x02 "CVXML" 0x02
+BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(ROOT, "build", "win"))
 
 
-def datagram(text):
-    """The datagram that carries text, in hex."""
-    return HEADER + text.encode("utf-8").hex()
+def address(host):
+    """The PC's address on the LAN, as tools/vlan gives it."""
+    return "198.18.0.%d" % host
 
 
 def until(condition, timeout):
@@ -34,37 +33,40 @@ def until(condition, timeout):
     return True
 
 
-_sent = itertools.count(1)
-
-
-def heard_within(lan, slot, cantivo, seconds):
-    """Seconds until a message written into slot on PC 1 reaches cantivo (Lines of a stand-in's
-    listen), one message a second until then, or None."""
-    started = time.time()
-    while time.time() - started < seconds:
-        text = "message %d" % next(_sent)
-        lan.write(1, slot, [text])
-        line = cantivo.next(1)
-        while line is not None:
-            if line.endswith(" " + text):
-                return time.time() - started
-            line = cantivo.next(0.2)
-    return None
-
-
 class Lan:
-    def __init__(self, name, hosts, build, windows=None):
-        """hosts PCs; those listed in windows (default: all) get their Wine prefix at once."""
+    def __init__(self, name, hosts, build=BUILD, windows=None):
+        """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
+        others when prepared."""
         self.name, self.hosts, self.build = name, hosts, build
-        self.processes = []
+        self.processes, self.prepared = [], set()
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
-        for i in windows or range(1, hosts + 1):  # each PC's Wine prefix, made on first use
-            self.popen(i, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
+        for i in range(1, hosts + 1) if windows is None else windows:
+            self.prepare(i)
+
+    def prepare(self, host):
+        """Makes the PC's Wine prefix unless it has one; True when it was made now."""
+        if host in self.prepared:
+            return False
+        self.popen(host, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
+        self.prepared.add(host)
+        return True
 
     def prefix(self, host):
         """The PC's Wine prefix (its drive C: is drive_c in there)."""
         return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), "%s-h%d" % (self.name, host))
+
+    def path(self, host, *parts):
+        """A file of the PC's drive C:."""
+        return os.path.join(self.prefix(host), "drive_c", *parts)
+
+    def local_app_data(self, host):
+        """The PC's user and the folder of its local application data, as seen from Linux."""
+        found = [folder for folder in glob.glob(self.path(host, "users", "*", "AppData", "Local"))
+                 if os.sep + "Public" + os.sep not in folder]
+        if len(found) != 1:
+            raise RuntimeError("PC %d: not one user's AppData\\Local: %s" % (host, found))
+        return found[0].split(os.sep)[-3], found[0]
 
     def exe(self, name):
         for folder in ("sender", "receiver", "probe", "tools"):
@@ -73,11 +75,15 @@ class Lan:
                 return path
         raise FileNotFoundError(name)
 
+    def command(self, host, argv):
+        """The command line that runs argv on a PC."""
+        return [VLAN, "exec", self.name, str(host)] + list(argv)
+
     def popen(self, host, argv, **kw):
         kw.setdefault("stdin", subprocess.DEVNULL)
         kw.setdefault("stdout", subprocess.PIPE)
         kw.setdefault("stderr", subprocess.DEVNULL)
-        p = subprocess.Popen([VLAN, "exec", self.name, str(host)] + argv, **kw)
+        p = subprocess.Popen(self.command(host, argv), **kw)
         self.processes.append(p)
         return p
 
@@ -89,21 +95,17 @@ class Lan:
         """Runs a Windows tool of the build to its end; returns its exit code and output."""
         return self.wine(host, self.exe(program), *args, input=input, timeout=timeout)
 
-    def wine(self, host, *argv, input=None, timeout=60):
+    def wine(self, host, *argv, input=None, timeout=60, env=None, encoding="utf-8"):
         """Runs a Windows command line on a PC to its end; returns its exit code and output.
 
         The output goes through a file, not a pipe: Wine's background processes, started by
         whichever program comes first, would hold a pipe open long after the tool ended."""
         with tempfile.TemporaryFile() as out:
-            done = subprocess.run([VLAN, "exec", self.name, str(host), WINE_RUN] + list(argv),
-                                  input=input, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+            done = subprocess.run(self.command(host, [WINE_RUN] + list(argv)), input=input,
+                                  stdin=None if input is not None else subprocess.DEVNULL, stdout=out,
+                                  stderr=subprocess.DEVNULL, timeout=timeout, env=env)
             out.seek(0)
-            return done.returncode, out.read().decode("utf-8", "replace")
-
-    def write(self, host, name, lines):
-        """Writes each line as one message into the mailslot of that short name."""
-        data = "".join(line + "\n" for line in lines).encode("utf-8")
-        return self.run(host, "standin", "write", name, "--utf8", input=data)
+            return done.returncode, out.read().decode(encoding, "replace")
 
     def boxes(self, host):
         return [tuple(line.split("\t", 1)) for line in self.run(host, "wininspect", "boxes")[1].splitlines() if line]
@@ -130,7 +132,7 @@ class Lan:
 
     def tray_shows_icons(self, host):
         """Wine draws a PC's notification area as a window that is visible while it holds icons."""
-        return self.window_visible(host, "__winex11_standalone_tray")
+        return self.window_visible(host, TRAY_WINDOW)
 
     def wait_visible(self, host, cls, timeout=10):
         return until(lambda: self.window_visible(host, cls), timeout)
@@ -154,9 +156,25 @@ class Lan:
         if self.wine(host, "reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")[0] != 0:
             raise RuntimeError("reg add %s %s failed" % (key, name))
 
-    def listener(self, host):
-        """A plain multicast listener on a PC: one line per datagram, 'ttl hex'."""
-        return Lines(self.popen(host, [sys.executable, LISTENER, "198.18.0.%d" % host]))
+    def draws_frames(self, host):
+        """Wine draws the frames of the PC's windows itself: a title bar without a window manager."""
+        self.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
+
+    def pids(self, host, program):
+        """The Linux process ids of the program's live processes on the PC."""
+        listed = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (self.name, host)], capture_output=True, text=True)
+        found = set()
+        for pid in listed.stdout.split():
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read()
+                with open("/proc/%s/stat" % pid, "rb") as f:
+                    state = f.read().rsplit(b")", 1)[1].split()[0]
+            except OSError:
+                continue
+            if (program + ".exe").encode() in command and state != b"Z":
+                found.add(pid)
+        return found
 
     def ip(self, host, *args):
         """Runs the ip command inside a PC's namespace: its adapters and addresses."""
@@ -195,11 +213,6 @@ class Lines:
             self.buffer += chunk
         line, self.buffer = self.buffer.split(b"\n", 1)
         return line.decode("utf-8", "replace")
-
-    def ready(self, timeout=10):
-        line = self.next(timeout)
-        if line != "ready":
-            raise RuntimeError("listener did not start: %r" % line)
 
     def silent(self, seconds):
         """True when nothing arrives within the given time."""

@@ -7,7 +7,8 @@ import tempfile
 import threading
 import time
 
-from lan import WINE_RUN
+from .constants import PORT
+from .lan import WINE_RUN, address
 
 _TAGS = ("".join(pair) for pair in itertools.product(string.ascii_uppercase, repeat=2))
 
@@ -85,7 +86,16 @@ class Writes:
 
 
 def collector(lan, host, slot):
+    """What arrives in the mailslot on a PC, once it is made."""
     feed = Feed(lan.start(host, "stopwatch", "collect", slot, stdin=subprocess.PIPE))
+    feed.wait_ready()
+    return feed
+
+
+def wire(lan, host, *ports):
+    """What arrives on the wire at a PC on the ports (default: the programs' port), once it listens."""
+    feed = Feed(lan.start(host, "stopwatch", "wire", address(host), *[str(p) for p in ports or (PORT,)],
+                          stdin=subprocess.PIPE))
     feed.wait_ready()
     return feed
 
@@ -131,15 +141,11 @@ def settle(sources, tag, count, quiet=2.0, timeout=120):
 
 
 def linux_pid(lan, host, exe):
-    """The Linux process that runs a Windows program on a PC."""
-    listed = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (lan.name, host)], capture_output=True, text=True)
-    for pid in listed.stdout.split():
-        try:
-            if exe + ".exe" in open("/proc/%s/cmdline" % pid, "rb").read().decode("utf-8", "replace"):
-                return pid
-        except OSError:
-            pass
-    raise RuntimeError("%s not running on PC %d" % (exe, host))
+    """The Linux process that runs a Windows program on a PC (the first, where several do)."""
+    pids = lan.pids(host, exe)
+    if not pids:
+        raise RuntimeError("%s not running on PC %d" % (exe, host))
+    return min(pids, key=int)
 
 
 def private_bytes(pid):

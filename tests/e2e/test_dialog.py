@@ -1,23 +1,19 @@
 """echocaster's settings dialog, opened through the program's own commands on a virtual LAN:
 its window and controls as Windows reports them, its pixels as drawn, at 96 and 144 dpi, and
 what each way of closing it leaves in the settings file written at the program's end."""
-import glob
 import os
 import subprocess
-import time
+import sys
 import unittest
 
-from lan import Lan, WINE_RUN, datagram, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import cantivo, settingsfile, wire  # noqa: E402
+from e2e.constants import (BM_GETCHECK, BM_SETCHECK, DIALOG, IDM_EINSTELLUNGEN1, SC_CLOSE,  # noqa: E402
+                           SENDER as MAIN, TRAY_CALLBACK, TRAY_ICON_ID, VK_ESCAPE, VK_RETURN, VK_TAB, WM_CLOSE,
+                           WM_COMMAND, WM_LBUTTONDBLCLK, WM_SYSCOMMAND, datagram)
+from e2e.lan import BUILD, WINE_RUN, Lan, until  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-SLOT = "Cantivo\\RemoteSender"
-MAIN, DIALOG = "TMainForm.echocaster", "TdlSettings"
-WM_CLOSE, WM_COMMAND, WM_SYSCOMMAND, SC_CLOSE = 0x0010, 0x0111, 0x0112, 0xF060
-WM_QUERYENDSESSION, WM_ENDSESSION = 0x0011, 0x0016
-BM_GETCHECK, BM_SETCHECK = 0x00F0, 0x00F1
-VK_TAB, VK_RETURN, VK_ESCAPE = 0x09, 0x0D, 0x1B
-IDM_EINSTELLUNGEN1, IDM_BEENDEN1 = 101, 102
-TRAY_CALLBACK, TRAY_ICON_ID, WM_LBUTTONDBLCLK = 0x8100, 1, 0x0203
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0xC00000, 0x80000, 0x40000, 0x20000, 0x10000
 WS_TABSTOP, WS_EX_DLGMODALFRAME = 0x10000, 0x1
 SCREEN = (1024, 768)  # tools/with-display
@@ -42,10 +38,9 @@ CANCEL, OK, EDIT, SWITCHES = 6, 7, 4, (1, 2)
 
 def settings(filter_message, filter_set_page, host=None):
     """The settings file as the program writes it."""
-    lines = ["object Settings: TSettings", "  Filter_Message = %s" % filter_message,
-             "  Filter_CVAction_Presenter_SetPage = %s" % filter_set_page]
-    lines += ["  Host = %s" % host] if host else []
-    return ("\r\n".join(lines + ["end"]) + "\r\n").encode("ascii")
+    return settingsfile.text("Filter_Message = %s" % filter_message,
+                             "Filter_CVAction_Presenter_SetPage = %s" % filter_set_page,
+                             *(["Host = %s" % host] if host else []))
 
 
 # A host name with a character outside ASCII and a trailing blank: "Saal \u00f6 2 ".
@@ -69,28 +64,19 @@ class Dialog(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2edlg%d" % (os.getpid() % 100), 3, BUILD)
+        cls.lan = Lan("e2edlg%d" % (os.getpid() % 100), 3)
         for host in (1, DPI_HOST):
-            # Wine draws the frame itself: a title bar without a window manager.
-            cls.lan.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
+            cls.lan.draws_frames(host)
         cls.lan.registry(DPI_HOST, r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 144)
-        cls.wire = cls.lan.listener(2)
-        cls.wire.ready()
+        cls.wire = wire.listener(cls.lan, 2)
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
-    def settings_file(self, host):
-        """RemoteSender.cfg in the local application-data folder of the PC's user."""
-        found = glob.glob(os.path.join(self.lan.prefix(host), "drive_c", "users", "*", "AppData", "Local"))
-        found = [folder for folder in found if os.sep + "Public" + os.sep not in folder]
-        self.assertEqual(len(found), 1, found)
-        return os.path.join(found[0], "Cantivo", "Remote Sender", "RemoteSender.cfg")
-
     def run_with_settings(self, content, steps):
         """One run of the program on PC 1 with that settings file; returns the file at its end."""
-        path = self.settings_file(1)
+        path = settingsfile.path(self.lan, 1)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
@@ -112,14 +98,12 @@ class Dialog(unittest.TestCase):
     def start(self, host=1):
         self.host = host
         # A German user: the captions the dialog is built with (test_language has the English ones).
-        self.program = self.lan.start(host, "echocaster", env=dict(os.environ, LC_ALL="de_DE.UTF-8"))
+        self.program = Program(self.lan, host, "echocaster", locale="German")
         self.addCleanup(self.stop)
-        self.assertTrue(self.lan.wait_window(host, MAIN), "echocaster shows no window")
+        self.assertTrue(self.program.wait_window(), "echocaster shows no window")
 
     def stop(self):
-        if self.program.poll() is None:
-            self.lan.post(self.host, MAIN, WM_CLOSE)
-            self.program.wait(timeout=10)
+        self.program.stop(10)
         self.lan.close_boxes(self.host)
 
     def open(self, how="menu"):
@@ -259,10 +243,10 @@ class Dialog(unittest.TestCase):
                 self.open("menu" if name != "OK clicked" else "double-click")
                 close()
                 self.assertTrue(self.wait_hidden(), "the dialog is still shown")
-                self.assertIsNone(self.program.poll(), "the program ended")
+                self.assertTrue(self.program.running(), "the program ended")
                 self.assertTrue(self.lan.tray_shows_icons(1))
                 self.assertEqual(self.lan.boxes(1), [])
-        self.lan.write(1, SLOT, ["after closing"])
+        cantivo.write(self.lan, 1, ["after closing"])
         self.expect_datagram("after closing")
 
     def test_a_second_request_brings_the_open_dialog_to_the_front(self):
@@ -288,24 +272,19 @@ class Dialog(unittest.TestCase):
         self.assertTrue(self.wait_hidden())
 
     def test_the_program_ends_cleanly_while_it_is_open(self):
-        ends = {
-            "Beenden": lambda: self.lan.post(1, MAIN, WM_COMMAND, IDM_BEENDEN1),
-            "the session ending": lambda: (self.lan.send(1, MAIN, WM_QUERYENDSESSION),
-                                           self.lan.send(1, MAIN, WM_ENDSESSION, 1)),
-        }
-        for name, end in ends.items():
+        ends = {"Beenden": "Beenden", "the session ending": "session messages"}
+        for name, way in ends.items():
             with self.subTest(name):
                 self.start()
                 self.open()
-                end()
-                self.assertEqual(self.program.wait(timeout=10), 0)
+                self.assertEqual(self.program.end_by(way, 10), 0)
                 self.assertFalse(self.lan.window_exists(1, DIALOG))
                 self.assertFalse(self.lan.tray_shows_icons(1))
 
     def test_a_message_written_while_it_is_open_goes_out_at_once(self):
         self.start()
         self.open()
-        self.lan.write(1, SLOT, ["while open"])
+        cantivo.write(self.lan, 1, ["while open"])
         self.expect_datagram("while open")
         self.assertTrue(self.lan.window_visible(1, DIALOG), "the dialog closed")
         self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE))

@@ -3,26 +3,21 @@ character into markup. PC 1 runs echocaster; PC 2 has the LAN and a Wi-Fi adapte
 a steady stream while its address changes; PC 4 receives texts of look-alike characters.
 Each receiver's debug trail ("TCVUDPReceiver: listening on ADDRESS") comes from Wine's output."""
 import os
-import re
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-import stopwatch
-from lan import Lan, Lines, heard_within, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import stopwatch, wire  # noqa: E402
+from e2e.cantivo import Cantivo, heard_within  # noqa: E402
+from e2e.constants import IN_SLOT, OUT_SLOT, datagram  # noqa: E402
+from e2e.lan import Lan, address, until  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-RAWSEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rawsend.py")
-OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
-SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-WM_CLOSE = 0x0010
 WIFI, STREAM, LOOKALIKE = 2, 3, 4
 FOLLOW_SECONDS = 10  # a few seconds, with room for a busy machine
 WIFI_ADDRESS = "10.78.0.2"
 RATE, BEFORE_CHANGE, AFTER_CHANGE = 20, 6, 10  # texts a second; seconds of the stream
-TRAIL = re.compile(r'OutputDebugStringA "TCVUDPReceiver: ([^"]*)"')
 MARKUP = b"<>\"'&/"
 LOOKALIKES = [
     "\uff1cCVAction Name=\uff02Presenter.SetPage\uff02 Page=\uff073\uff07\uff0f\uff1e",
@@ -35,46 +30,31 @@ LOOKALIKES = [
 ]
 
 
-def hex_of(text):
-    return "024356584d4c02" + text.encode("utf-8").hex()
-
-
-class Receiver:
-    """echopoint on a PC with Wine's debug output in a file."""
+class Receiver(Program):
+    """echopoint on a PC with its debug trail."""
 
     def __init__(self, lan, host):
-        self.lan, self.host = lan, host
-        self.trail = tempfile.NamedTemporaryFile(prefix="echopoint-trail-")
-        env = dict(os.environ, WINEDEBUG="-all,warn+seh")  # OutputDebugString shows as warn:seh
-        self.process = lan.start(host, "echopoint", stderr=self.trail, env=env)
-        if not lan.wait_window(host, RECEIVER):
+        super().__init__(lan, host, "echopoint", trail=True)
+        if not self.wait_window():
             raise RuntimeError("echopoint on PC %d shows no window" % host)
 
     def lines(self):
-        with open(self.trail.name, "rb") as trail:
-            return TRAIL.findall(trail.read().decode("latin-1"))
-
-    def listening(self):
-        """The addresses it listened on, one entry per (re)activation."""
-        return [line[len("listening on "):] for line in self.lines() if line.startswith("listening on ")]
+        """Its receiver's trail lines."""
+        prefix = "TCVUDPReceiver: "
+        return [line[len(prefix):] for line in self.trail_lines() if line.startswith(prefix)]
 
     def wait_listening(self, addresses, timeout=FOLLOW_SECONDS):
         return until(lambda: self.listening() == addresses, timeout)
 
-    def stop(self, test):
-        if self.process.poll() is None:
-            self.lan.post(self.host, RECEIVER, WM_CLOSE)
-            self.process.wait(timeout=15)
-        test.assertEqual(self.process.returncode, 0, "echopoint on PC %d ended abnormally" % self.host)
+    def stop_in(self, test):
+        test.assertEqual(self.stop(), 0, "echopoint on PC %d ended abnormally" % self.host)
         test.assertEqual(self.lan.boxes(self.host), [])
-        self.trail.close()
 
 
 def setUpModule():
     global LAN
-    LAN = Lan("e2efol%d" % (os.getpid() % 100), 4, BUILD)
-    LAN.start(1, "echocaster")
-    assert LAN.wait_window(1, SENDER)
+    LAN = Lan("e2efol%d" % (os.getpid() % 100), 4)
+    assert Program(LAN, 1, "echocaster").wait_window()
 
 
 def tearDownModule():
@@ -86,22 +66,21 @@ class BackOnTheLan(unittest.TestCase):
     the hall's sender)."""
 
     def setUp(self):
-        self.cantivo = Lines(LAN.start(WIFI, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
-        self.assertTrue(self.cantivo.next(60).startswith("listening"))
-        self.addCleanup(self.cantivo.process.kill)
+        self.cantivo = Cantivo(LAN, WIFI)
+        self.addCleanup(self.cantivo.leave)
 
     def heard_within(self, seconds):
-        return heard_within(LAN, OUT_SLOT, self.cantivo, seconds)
+        return heard_within(LAN, self.cantivo, seconds)
 
     def test_it_moves_to_the_wifi_and_back_to_the_lan_and_stays_put_while_the_choice_holds(self):
-        lan_address = "198.18.0.%d/24" % WIFI
+        lan_address = address(WIFI) + "/24"
         LAN.ip(WIFI, "link", "add", "wifi", "type", "veth", "peer", "name", "wifip")
         LAN.ip(WIFI, "addr", "add", WIFI_ADDRESS + "/24", "dev", "wifi")
         LAN.ip(WIFI, "link", "set", "wifip", "up")
         LAN.ip(WIFI, "link", "set", "wifi", "up")
         receiver = Receiver(LAN, WIFI)
-        self.addCleanup(receiver.stop, self)
-        first = ["198.18.0.%d" % WIFI]
+        self.addCleanup(receiver.stop_in, self)
+        first = [address(WIFI)]
         self.assertTrue(receiver.wait_listening(first), receiver.listening())
         self.assertIsNotNone(self.heard_within(5))
 
@@ -139,8 +118,8 @@ class StreamDuringAChange(unittest.TestCase):
         cantivo = stopwatch.collector(LAN, STREAM, IN_SLOT)
         self.addCleanup(cantivo.process.kill)
         receiver = Receiver(LAN, STREAM)
-        self.addCleanup(receiver.stop, self)
-        old, new = "198.18.0.%d" % STREAM, "198.18.0.%d" % (STREAM + 100)
+        self.addCleanup(receiver.stop_in, self)
+        old, new = address(STREAM), address(STREAM + 100)
         self.assertTrue(receiver.wait_listening([old]), receiver.listening())
         count = RATE * (BEFORE_CHANGE + AFTER_CHANGE)
         writer = stopwatch.Writer(LAN, 1, OUT_SLOT, count, 64, RATE)
@@ -168,13 +147,12 @@ class LookAlikes(unittest.TestCase):
     """Texts of look-alike characters, sent as another PC's echocaster would (in UTF-8)."""
 
     def test_no_markup_appears_that_the_text_did_not_have(self):
-        cantivo = Lines(LAN.start(LOOKALIKE, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
-        self.addCleanup(cantivo.process.kill)
-        self.assertTrue(cantivo.next(60).startswith("listening"))
+        cantivo = Cantivo(LAN, LOOKALIKE)
+        self.addCleanup(cantivo.leave)
         receiver = Receiver(LAN, LOOKALIKE)
-        self.addCleanup(receiver.stop, self)
-        self.assertTrue(receiver.wait_listening(["198.18.0.%d" % LOOKALIKE]))
-        LAN.popen(1, [sys.executable, RAWSEND, "198.18.0.1", "1"] + [hex_of(t) for t in LOOKALIKES]).wait(30)
+        self.addCleanup(receiver.stop_in, self)
+        self.assertTrue(receiver.wait_listening([address(LOOKALIKE)]))
+        wire.send(LAN, 1, [datagram(t) for t in LOOKALIKES])
         for text in LOOKALIKES:
             line = cantivo.next(10)
             self.assertIsNotNone(line, "nothing arrived for %r" % text)

@@ -3,17 +3,16 @@ with any other. The menus and the settings dialog change; window captions and tr
 a receiver whose activation fails stays German. PC 1 runs echocaster, PC 2 echopoint."""
 import os
 import subprocess
+import sys
 import unittest
 
-from lan import Lan, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, LOCALES, POPUP_MENU, RECEIVER, SC_CLOSE,  # noqa: E402
+                           SENDER, TRAY_CALLBACK, TRAY_ICON_ID, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU,
+                           WM_SYSCOMMAND)
+from e2e.lan import BUILD, Lan, until  # noqa: E402
+from e2e.program import Program, Programs  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU, WM_COMMAND, WM_SYSCOMMAND = 0x0010, 0x001F, 0x007B, 0x0111, 0x0112
-SC_CLOSE, IDM_EINSTELLUNGEN1 = 0xF060, 101
-DIALOG = "TdlSettings"
-TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
-LOCALES = {"German": "de_DE.UTF-8", "English": "en_US.UTF-8", "French, so English": "fr_FR.UTF-8"}
 ENGLISH_MENU = os.path.join(BUILD, "echocaster-menu-english.png")
 ENGLISH_DIALOG = os.path.join(BUILD, "echocaster-dialog-english.png")
 # The dialog's title, then the captions of its controls (the host name's edit, empty, aside).
@@ -33,33 +32,28 @@ PROGRAMS = {
 }
 
 
-class Language(unittest.TestCase):
+class Language(Programs, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2elng%d" % (os.getpid() % 100), 2, BUILD)
-        # Wine draws the dialog's frame itself: a title bar without a window manager.
-        cls.lan.registry(1, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
+        cls.lan = Lan("e2elng%d" % (os.getpid() % 100), 2)
+        cls.lan.draws_frames(1)  # the dialog's title bar
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
     def start(self, program, locale):
-        host, window = PROGRAMS[program][:2]
-        process = self.lan.start(host, program, env=dict(os.environ, LC_ALL=LOCALES[locale]))
-        self.addCleanup(process.kill)
-        self.assertTrue(self.lan.wait_window(host, window), "%s shows no window" % program)
-        return process
+        return self.start_program(PROGRAMS[program][0], program, locale=locale)
 
-    def stop(self, host, window, process):
-        self.lan.post(host, window, WM_CLOSE)
-        process.wait(timeout=20)
-        self.lan.close_boxes(host)
+    def stop(self, window, program):
+        """Ends the program through the main window of that class or handle."""
+        program.end_by("WM_CLOSE", 20, window)
+        self.lan.close_boxes(program.host)
 
     def menu(self, host, window, screenshot=None):
         """The items of the window's tray menu, read while it is open."""
         self.lan.post(host, window, TRAY_CALLBACK, 40 | 30 << 16, WM_CONTEXTMENU | TRAY_ICON_ID << 16)
-        self.assertTrue(self.lan.wait_visible(host, "#32768"), "no pop-up menu")
+        self.assertTrue(self.lan.wait_visible(host, POPUP_MENU), "no pop-up menu")
         if screenshot:
             subprocess.run(["import", "-window", "root", "-crop", "240x80+0+0", screenshot], check=True)
         code, out = self.lan.run(host, "wininspect", "menu")
@@ -98,12 +92,12 @@ class Language(unittest.TestCase):
                     if program == "echocaster":
                         shot = ENGLISH_DIALOG if locale == "English" else None
                         self.assertEqual(sorted(self.dialog(shot)), sorted(DIALOG_CAPTIONS[language]))
-                    self.stop(host, window, process)
+                    self.stop(window, process)
 
     def test_a_receiver_whose_activation_fails_stays_german(self):
         first = self.start("echopoint", "English")
         handles = self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split()
-        second = self.lan.start(2, "echopoint", env=dict(os.environ, LC_ALL=LOCALES["English"]))
+        second = Program(self.lan, 2, "echopoint", locale="English")
         self.addCleanup(second.kill)
         boxes = self.lan.wait_boxes(2, 1)
         self.assertEqual(boxes, [("echopoint", "Could not bind socket. Address and port are already in use.")])
@@ -113,8 +107,8 @@ class Language(unittest.TestCase):
         self.assertEqual(self.menu(2, new[0]), ["&Beenden"])
         self.assertEqual(self.menu(2, handles[0]), ["Exit"])
         self.assertEqual(self.lan.run(2, "wininspect", "tray-tips")[1].splitlines(), ["Cantivo Remote Server"] * 2)
-        self.stop(2, new[0], second)
-        self.stop(2, handles[0], first)
+        self.stop(new[0], second)
+        self.stop(handles[0], first)
 
 
 if __name__ == "__main__":

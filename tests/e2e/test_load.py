@@ -2,20 +2,17 @@
 stand-in for Cantivo that time-stamps what arrives (stopwatch collect), PC 4 listens on the
 wire. Short versions of what tools/bench measures at length."""
 import os
-import subprocess
 import sys
 import time
 import unittest
 
-import stopwatch
-from lan import Lan, Lines, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import stopwatch, wire  # noqa: E402
+from e2e.constants import IN_SLOT, OUT_SLOT  # noqa: E402
+from e2e.lan import Lan, until  # noqa: E402
+from e2e.program import Hang, Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-BLAST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "blast.py")
-OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
-SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-RECEIVERS, WIRE, PORT = (2, 3), 4, "19151"
-WM_CLOSE = 0x0010
+RECEIVERS, WIRE, PORT = (2, 3), 4, str(stopwatch.PORT)
 BURST = 10000
 MALFORMED, VALID, CHUNKS = 100000, 1000, 100
 MEMORY_SLACK = 2 << 20
@@ -28,12 +25,10 @@ STREAM, STREAM_RATE, BEFORE_LEAVING = 100, 25, 20
 class Load(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eload", 4, BUILD)
-        cls.lan.start(1, "echocaster")
-        cls.wire = stopwatch.Feed(cls.lan.start(WIRE, "stopwatch", "wire", "198.18.0.%d" % WIRE, PORT,
-                                            stdin=subprocess.PIPE))
-        cls.wire.wait_ready()
-        assert cls.lan.wait_window(1, SENDER)
+        cls.lan = Lan("e2eload", 4)
+        sender = Program(cls.lan, 1, "echocaster")
+        cls.wire = stopwatch.wire(cls.lan, WIRE)
+        assert sender.wait_window()
 
     @classmethod
     def tearDownClass(cls):
@@ -45,22 +40,19 @@ class Load(unittest.TestCase):
 
     def tearDown(self):
         for host, program in self.receivers.items():
-            if program.poll() is None:
-                self.lan.post(host, RECEIVER, WM_CLOSE)
-                try:
-                    program.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    self.fail("echopoint on PC %d hangs: it did not end within 10 s of WM_CLOSE" % host)
-            self.assertEqual(program.returncode, 0, "echopoint on PC %d ended abnormally" % host)
+            try:
+                code = program.stop(10)
+            except Hang:
+                self.fail("echopoint on PC %d hangs: it did not end within 10 s of WM_CLOSE" % host)
+            self.assertEqual(code, 0, "echopoint on PC %d ended abnormally" % host)
             self.assertEqual(self.lan.boxes(host), [], "PC %d shows message boxes" % host)
         for feed in self.cantivo.values():
             feed.process.kill()
             feed.process.wait()
 
     def start_receiver(self, host):
-        self.receivers[host] = self.lan.start(host, "echopoint")
-        self.assertTrue(self.lan.wait_window(host, RECEIVER))
+        self.receivers[host] = Program(self.lan, host, "echopoint")
+        self.assertTrue(self.receivers[host].wait_window())
         time.sleep(0.5)
         return self.receivers[host]
 
@@ -82,8 +74,7 @@ class Load(unittest.TestCase):
     def test_malformed_datagrams_of_every_kind_leave_each_valid_one_delivered_and_memory_flat(self):
         self.start_receiver(2)
         pid = stopwatch.linux_pid(self.lan, 2, "echopoint")
-        blaster = Lines(self.lan.popen(1, [sys.executable, BLAST, str(MALFORMED), str(VALID), str(CHUNKS), "13"],
-                                       stdin=subprocess.PIPE))
+        blaster = wire.blast(self.lan, 1, MALFORMED, VALID, CHUNKS, 13)
         memory = []
         for chunk in range(CHUNKS):
             self.assertEqual(blaster.next(60), "sent %d" % chunk)
@@ -117,7 +108,7 @@ class Load(unittest.TestCase):
         stopwatch.settle([self.cantivo[2]], writes.tag, len(writes.times))
         self.assertWhole(self.cantivo[2].arrivals(writes.tag), len(writes.times), "PC 2")
         self.assertEqual([a.seq for a in before], list(range(len(before))))
-        self.assertIsNone(self.receivers[3].poll(), "echopoint on PC 3 ended")
+        self.assertTrue(self.receivers[3].running(), "echopoint on PC 3 ended")
 
     def test_delivery_resumes_when_cantivo_comes_back(self):
         writer, before = self.stream_while_cantivo_leaves(3)
@@ -140,17 +131,15 @@ class Load(unittest.TestCase):
         writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, 100 * 600, 64, 100)
         try:
             for round_ in range(RESTARTS):
-                program = self.lan.start(3, "echopoint")
-                before = len(self.cantivo[3].arrivals(writer.tag))
-                self.assertTrue(until(lambda: len(self.cantivo[3].arrivals(writer.tag)) > before, 30),
-                                "round %d: echopoint delivers nothing; boxes: %s" % (round_, self.lan.boxes(3)))
-                self.lan.post(3, RECEIVER, WM_CLOSE)
-                try:
-                    code = program.wait(timeout=15)
-                except subprocess.TimeoutExpired:
-                    program.kill()
-                    self.fail("round %d: echopoint hangs: it did not end within 15 s of WM_CLOSE" % round_)
-                self.assertEqual(code, 0, "round %d: echopoint ended abnormally" % round_)
+                with Program(self.lan, 3, "echopoint") as program:  # killed when the round fails
+                    before = len(self.cantivo[3].arrivals(writer.tag))
+                    self.assertTrue(until(lambda: len(self.cantivo[3].arrivals(writer.tag)) > before, 30),
+                                    "round %d: echopoint delivers nothing; boxes: %s" % (round_, self.lan.boxes(3)))
+                    try:
+                        code = program.end_by("WM_CLOSE", 15)
+                    except Hang:
+                        self.fail("round %d: echopoint hangs: it did not end within 15 s of WM_CLOSE" % round_)
+                    self.assertEqual(code, 0, "round %d: echopoint ended abnormally" % round_)
         finally:
             writer.stop()
         stopwatch.settle([self.cantivo[2]], writer.tag, 10 ** 9)

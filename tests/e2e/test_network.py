@@ -2,58 +2,48 @@
 on the address the PC has now and says so in its debug trail ("TCVUDPReceiver: listening on
 ADDRESS", read here from Wine's debug output). PC 1 runs echocaster; every other PC is one case."""
 import os
-import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from lan import Lan, Lines, heard_within, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e.cantivo import Cantivo, heard_within  # noqa: E402
+from e2e.lan import Lan, address, until  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
-SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-WM_CLOSE = 0x0010
 CASES = ["link_local", "changed", "replaced", "unchanged", "late"]
 HOST = {case: i + 2 for i, case in enumerate(CASES)}
 FOLLOW_SECONDS = 10  # a few listener wake-ups, with room for a busy machine
-LISTENING = re.compile(r'OutputDebugStringA "TCVUDPReceiver: listening on ([^"]*)"')
 
 
 class Network(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, BUILD)
-        cls.sender = cls.lan.start(1, "echocaster")
-        assert cls.lan.wait_window(1, SENDER)
+        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, windows=[1])  # a case's PC when it starts
+        cls.sender = Program(cls.lan, 1, "echocaster")
+        assert cls.sender.wait_window()
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
     def start_receiver(self, host):
-        """echopoint and a stand-in for Cantivo on the PC; Wine's debug output into a file."""
-        self.cantivo = Lines(self.lan.start(host, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
-        self.assertTrue(self.cantivo.next(60).startswith("listening"))
-        self.trail = tempfile.NamedTemporaryFile(prefix="echopoint-trail-")
-        self.addCleanup(self.trail.close)
-        env = dict(os.environ, WINEDEBUG="-all,warn+seh")  # OutputDebugString shows as warn:seh
-        process = self.lan.start(host, "echopoint", stderr=self.trail, env=env)
-        self.addCleanup(self.stop_receiver, host, process)
-        self.assertTrue(self.lan.wait_window(host, RECEIVER))
+        """echopoint, with its debug trail, and a stand-in for Cantivo on the PC."""
+        self.lan.prepare(host)
+        self.cantivo = Cantivo(self.lan, host)
+        self.receiver = Program(self.lan, host, "echopoint", trail=True)
+        self.addCleanup(self.stop_receiver, host)
+        self.assertTrue(self.receiver.wait_window())
 
-    def stop_receiver(self, host, process):
-        if process.poll() is None:
-            self.lan.post(host, RECEIVER, WM_CLOSE)
-            process.wait(timeout=15)
-        self.cantivo.process.kill()
+    def stop_receiver(self, host):
+        self.receiver.stop()
+        self.cantivo.leave()
         self.assertEqual(self.lan.boxes(host), [])
 
     def listening(self):
         """The addresses echopoint listened on, one entry per (re)activation."""
-        with open(self.trail.name, "rb") as trail:
-            return LISTENING.findall(trail.read().decode("latin-1"))
+        return self.receiver.listening()
 
     def wait_listening(self, count):
         found = []
@@ -66,7 +56,7 @@ class Network(unittest.TestCase):
         return found
 
     def heard_within(self, seconds):
-        return heard_within(self.lan, OUT_SLOT, self.cantivo, seconds)
+        return heard_within(self.lan, self.cantivo, seconds)
 
     def test_a_link_local_lan_is_heard_beside_a_routable_adapter_listed_after_it(self):
         # A hall joined by a plain switch without DHCP: only a link-local address on the LAN
@@ -86,10 +76,10 @@ class Network(unittest.TestCase):
         host = HOST["changed"]
         self.start_receiver(host)
         self.assertIsNotNone(self.heard_within(5))
-        self.lan.ip(host, "addr", "del", "198.18.0.%d/24" % host, "dev", "eth0")
-        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % (host + 100), "dev", "eth0")
+        self.lan.ip(host, "addr", "del", address(host) + "/24", "dev", "eth0")
+        self.lan.ip(host, "addr", "add", address(host + 100) + "/24", "dev", "eth0")
         changed = time.time()
-        self.assertEqual(self.wait_listening(2), ["198.18.0.%d" % host, "198.18.0.%d" % (host + 100)])
+        self.assertEqual(self.wait_listening(2), [address(host), address(host + 100)])
         followed = time.time() - changed
         heard = self.heard_within(FOLLOW_SECONDS)
         self.assertIsNotNone(heard, "nothing heard after the address changed")
@@ -108,10 +98,10 @@ class Network(unittest.TestCase):
         subprocess.run(["ip", "link", "add", port, "netns", sw, "type", "veth", "peer", "name", "eth1", "netns", ns],
                        check=True)
         subprocess.run(["ip", "-n", sw, "link", "set", port, "master", "br0", "up"], check=True)
-        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % (host + 100), "dev", "eth1")
+        self.lan.ip(host, "addr", "add", address(host + 100) + "/24", "dev", "eth1")
         self.lan.ip(host, "link", "set", "eth1", "up")
         self.lan.ip(host, "route", "add", "224.0.0.0/4", "dev", "eth1")
-        self.assertEqual(self.wait_listening(3)[-1], "198.18.0.%d" % (host + 100))
+        self.assertEqual(self.wait_listening(3)[-1], address(host + 100))
         self.assertIsNotNone(self.heard_within(FOLLOW_SECONDS), "nothing heard on the new adapter")
 
     def test_an_unchanged_address_is_kept(self):
@@ -120,7 +110,7 @@ class Network(unittest.TestCase):
         for _ in range(10):
             self.assertIsNotNone(self.heard_within(5))
             time.sleep(0.5)
-        self.assertEqual(self.listening(), ["198.18.0.%d" % host])
+        self.assertEqual(self.listening(), [address(host)])
 
     def test_a_pc_without_an_address_at_start_listens_on_the_first_that_comes(self):
         # Started at logon before DHCP has answered. Joining the group on any address fails
@@ -131,8 +121,8 @@ class Network(unittest.TestCase):
         time.sleep(3)
         self.assertEqual(self.lan.boxes(host), [])
         self.assertIn(self.listening(), ([], ["any address"]))
-        self.lan.ip(host, "addr", "add", "198.18.0.%d/24" % host, "dev", "eth0")
-        self.assertTrue(until(lambda: self.listening()[-1:] == ["198.18.0.%d" % host], FOLLOW_SECONDS))
+        self.lan.ip(host, "addr", "add", address(host) + "/24", "dev", "eth0")
+        self.assertTrue(until(lambda: self.listening()[-1:] == [address(host)], FOLLOW_SECONDS))
         self.assertIsNotNone(self.heard_within(FOLLOW_SECONDS))
 
 

@@ -12,20 +12,20 @@ import tempfile
 import time
 import unittest
 
-from lan import HEADER, Lan, Lines, VLAN, WINE_RUN, datagram, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import constants, wire  # noqa: E402
+from e2e.cantivo import Cantivo, write  # noqa: E402
+from e2e.constants import LOCALES, RECEIVER, ROOT, datagram  # noqa: E402
+from e2e.lan import BUILD, Lan, until  # noqa: E402
+from e2e.program import Program, Programs  # noqa: E402
+from e2e.setups import install_netsh_standin  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
 NETSH = os.path.join(BUILD, "tests", "installer", "netsh.exe")
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+HEADER = constants.HEADER.hex()
 VERSION = re.search(r"project\(\w+ VERSION ([\d.]+)", open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
 FOLDER = "C:\\Program Files\\echocaster"
 RULE = ["name=echopoint", "dir=in", "action=allow", "program=%s\\echopoint.exe" % FOLDER, "protocol=UDP",
         "localport=19151", "remoteip=localsubnet", "profile=any", "enable=yes"]
-LOCALES = {"German": "de_DE.UTF-8", "English": "en_US.UTF-8", "French, so English": "fr_FR.UTF-8"}
-RAWSEND = os.path.join(os.path.dirname(os.path.abspath(__file__)), "rawsend.py")
-OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
-SENDER, RECEIVER = "TMainForm.echocaster", "TMainForm.echopoint"
-WM_CLOSE = 0x0010
 EXIT_OK, EXIT_PROBLEM, EXIT_USAGE, EXIT_PORT_HELD = 0, 1, 2, 4
 NOT_HEARD = "not heard by echopoint"
 # time  adapter  source:port[ (this PC)]  ttl N  SIZE bytes  then: delivered  "text" |
@@ -52,34 +52,28 @@ def arrivals(output, own=False):
     return found
 
 
-class Probe(unittest.TestCase):
+class Probe(Programs, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eprb%d" % (os.getpid() % 100), 3, BUILD)
+        cls.lan = Lan("e2eprb%d" % (os.getpid() % 100), 3)
         for host in range(1, 4):
-            shutil.copy(NETSH, cls.path(host, "windows", "system32", "netsh.exe"))
-            cls.lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native",
-                         "/f")
+            install_netsh_standin(cls.lan, host, NETSH)
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
-    @classmethod
-    def path(cls, host, *parts):
-        """A file of the PC's drive C:."""
-        return os.path.join(cls.lan.prefix(host), "drive_c", *parts)
+    def path(self, host, *parts):
+        return self.lan.path(host, *parts)
 
     def probe(self, host, *args):
         code, out = self.lan.run(host, "echoprobe", *args)
         return code, out.replace("\r\n", "\n")
 
-    def run_in(self, host, locale, *argv, input=None):
+    def run_in(self, host, locale, *argv):
         """Runs a command line on a PC in that locale; its exit code and output."""
-        done = subprocess.run([VLAN, "exec", self.lan.name, str(host), WINE_RUN] + list(argv), input=input,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60,
-                              env=dict(os.environ, LC_ALL=LOCALES[locale]))
-        return done.returncode, done.stdout.decode("utf-8").replace("\r\n", "\n")
+        code, out = self.lan.wine(host, *argv, env=dict(os.environ, LC_ALL=LOCALES[locale]))
+        return code, out.replace("\r\n", "\n")
 
     def netsh(self, host, *args):
         return self.lan.wine(host, "netsh", "advfirewall", "firewall", *args)[0]
@@ -104,28 +98,18 @@ class Probe(unittest.TestCase):
         return "%s-h%d" % (self.lan.name, i)
 
     def start_cantivo(self, host):
-        slot = Lines(self.lan.start(host, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
-        self.addCleanup(slot.process.kill)
-        self.assertTrue(slot.next(60).startswith("listening"))
+        slot = Cantivo(self.lan, host)
+        self.addCleanup(slot.leave)
         return slot
 
-    def start_program(self, host, program, window):
-        process = self.lan.start(host, program)
-        self.addCleanup(self.stop_program, host, process, window)
+    def start(self, host, program):
         # Under a full parallel test run a Wine program can take long to start.
-        self.assertTrue(self.lan.wait_window(host, window, 180), "%s shows no window" % program)
-        return process
-
-    def stop_program(self, host, process, window):
-        if process.poll() is None:
-            self.lan.post(host, window, WM_CLOSE)
-            process.wait(timeout=15)
-        self.lan.close_boxes(host)
+        return self.start_program(host, program, timeout=180)
 
     def start_receiver(self, host):
         """echopoint with a stand-in for Cantivo on that PC; returns the stand-in's lines."""
         cantivo = self.start_cantivo(host)
-        self.start_program(host, "echopoint", RECEIVER)
+        self.start(host, "echopoint")
         time.sleep(0.5)
         return cantivo
 
@@ -133,7 +117,7 @@ class Probe(unittest.TestCase):
         """Runs echoprobe listen on a PC, does action once it listens; its exit code and output."""
         with tempfile.TemporaryFile() as out:
             process = self.lan.start(host, "echoprobe", "listen", str(seconds), stdout=out,
-                                     env=dict(os.environ, LC_ALL=LOCALES[locale]))
+                                     env=dict(os.environ, LC_ALL=LOCALES[locale]))  # a console tool
 
             def output():
                 out.seek(0)
@@ -147,14 +131,12 @@ class Probe(unittest.TestCase):
 
     def send_raw(self, host, ttl, hexes):
         """Sends each as one datagram from the PC; the sending port."""
-        done = subprocess.run([VLAN, "exec", self.lan.name, str(host), sys.executable, RAWSEND,
-                               "198.18.0.%d" % host, str(ttl)] + hexes, check=True, capture_output=True, text=True)
-        return int(done.stdout)
+        return wire.send(self.lan, host, hexes, ttl)
 
     def udp_sockets(self, host, program):
         """The local addresses ('0.0.0.0%eth0:19151' where bound to a device) of a program's UDP sockets."""
-        out = subprocess.run([VLAN, "exec", self.lan.name, str(host), "ss", "-uapnH"], check=True,
-                             capture_output=True, text=True).stdout
+        out = subprocess.run(self.lan.command(host, ["ss", "-uapnH"]), check=True, capture_output=True,
+                             text=True).stdout
         return [line.split()[3] for line in out.splitlines() if '"%s"' % program in line]
 
     # PC 3's adapters: eth0 on the LAN, created first, and virt0, a virtual adapter.
@@ -176,7 +158,7 @@ class Probe(unittest.TestCase):
         self.ip("-n", h, "link", "set", "eth0", "up")
         self.ip("-n", h, "route", "add", "224.0.0.0/4", "dev", "eth0")
         # Wine keeps the adapters it saw until the PC's Wine ends, as a PC restarted after the change
-        subprocess.run([VLAN, "exec", self.lan.name, "3", "wineserver", "-k"], check=True)
+        subprocess.run(self.lan.command(3, ["wineserver", "-k"]), check=True)
     def test_adapters_names_the_adapter_a_running_echopoint_binds(self):
         topologies = [  # set-up, the adapter echopoint binds, whether the PC then follows
             (self.add_virtual_adapter, "eth0", "198.18.0.3", True),
@@ -210,7 +192,7 @@ class Probe(unittest.TestCase):
                 self.doCleanups()
 
     def test_listen_lists_each_datagram_of_echocaster_once_with_its_source_and_verdict(self):
-        self.start_program(1, "echocaster", SENDER)
+        self.start(1, "echocaster")
         cases = [  # text Cantivo writes, the verdict, the text shown
             ("<CVAction Name=\"Presenter.SetPage\" Page=\"1\"/>", "delivered",
              "<CVAction Name=\"Presenter.SetPage\" Page=\"1\"/>"),
@@ -219,7 +201,7 @@ class Probe(unittest.TestCase):
             ("x" * 8186, "too long: over echopoint's limit of 8192 bytes", None),
             ("last", "delivered", "last"),
         ]
-        code, out = self.listen_while(2, 8, lambda: self.lan.write(1, OUT_SLOT, [text for text, _, _ in cases]))
+        code, out = self.listen_while(2, 8, lambda: write(self.lan, 1, [text for text, _, _ in cases]))
         (port,) = {int(s.rsplit(":", 1)[1]) for s in self.udp_sockets(1, "echocaster.exe")}
         self.assertEqual(arrivals(out), [("eth0", "198.18.0.1", port, "1", 7 + len(text.encode("utf-8")), verdict, shown)
                                          for text, verdict, shown in cases], out)
@@ -313,7 +295,7 @@ class Probe(unittest.TestCase):
         cantivo = self.start_cantivo(2)
         self.assertIn("  Cantivo\\Messages      exists: Cantivo listens\n", status(2))
 
-        self.start_program(2, "echopoint", RECEIVER)
+        self.start(2, "echopoint")
         out = status(2, "--role", "follows", code=EXIT_PROBLEM)  # this PC has no firewall rule
         self.assertRegex(out, r"  echopoint             running \(pid \d+\)\n")
         self.assertIn("  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n", out)
@@ -322,7 +304,7 @@ class Probe(unittest.TestCase):
         self.assertNotIn("RemoteSender", out)
         self.assertTrue(out.endswith("\n1 problem found.\n"), out)
 
-        self.start_program(1, "echocaster", SENDER)
+        self.start(1, "echocaster")
         out = status(1, "--role", "operates")
         self.assertRegex(out, r"  echocaster            running \(pid \d+\)\n")
         self.assertIn("  Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes\n", out)
@@ -337,7 +319,7 @@ class Probe(unittest.TestCase):
     def test_status_judges_an_installed_following_pc(self):
         probe = self.install(2, ["echopoint"])
         self.start_cantivo(2)
-        self.start_program(2, "echopoint", RECEIVER)
+        self.start(2, "echopoint")
 
         def status(code):
             got, out = self.run_in(2, "English", probe, "status")
@@ -364,7 +346,7 @@ class Probe(unittest.TestCase):
 
         with self.subTest("two copies of echopoint"):
             handles = self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split()
-            second = self.lan.start(2, "echopoint")
+            second = Program(self.lan, 2, "echopoint")
             self.addCleanup(second.kill)
             self.assertEqual(len(self.lan.wait_boxes(2, 1)), 1, "the second copy did not fail to bind")
             out = status(EXIT_PROBLEM)
@@ -372,8 +354,7 @@ class Probe(unittest.TestCase):
             self.assertTrue(out.endswith("\n1 problem found.\n"), out)
             self.lan.close_boxes(2)
             new = [h for h in self.lan.run(2, "wininspect", "handles", RECEIVER)[1].split() if h not in handles]
-            self.lan.post(2, new[0], WM_CLOSE)
-            second.wait(timeout=20)
+            second.end_by("WM_CLOSE", 20, new[0])
 
         self.assertEqual(status(EXIT_OK).count("PROBLEM"), 0)
 

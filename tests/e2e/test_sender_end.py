@@ -3,18 +3,17 @@ before the end began is on the wire, once and in order. PC 1 runs echocaster and
 (stopwatch write), PC 2 listens on the wire (stopwatch wire)."""
 import os
 import random
-import subprocess
 import sys
 import time
 import unittest
 
-import stopwatch
-from lan import Lan, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import stopwatch  # noqa: E402
+from e2e.constants import IDM_BEENDEN1, OUT_SLOT as SLOT, SENDER, WM_CLOSE, WM_COMMAND, WM_ENDSESSION  # noqa: E402
+from e2e.lan import Lan, until  # noqa: E402
+from e2e.program import Hang, Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-SLOT, SENDER, PORT, WIRE = "Cantivo\\RemoteSender", "TMainForm.echocaster", "19151", 2
-WM_COMMAND, WM_CLOSE, WM_ENDSESSION = 0x0111, 0x0010, 0x0016
-IDM_BEENDEN1 = 102
+PORT, WIRE = str(stopwatch.PORT), 2
 CYCLES, RATE, SIZE = 30, 200, 64
 STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster has
 
@@ -22,10 +21,8 @@ STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster ha
 class SenderEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eend%d" % (os.getpid() % 100), 2, BUILD)
-        cls.wire = stopwatch.Feed(cls.lan.start(WIRE, "stopwatch", "wire", "198.18.0.%d" % WIRE, PORT,
-                                                stdin=subprocess.PIPE))
-        cls.wire.wait_ready()
+        cls.lan = Lan("e2eend%d" % (os.getpid() % 100), 2)
+        cls.wire = stopwatch.wire(cls.lan, WIRE, PORT)
 
     @classmethod
     def tearDownClass(cls):
@@ -44,8 +41,8 @@ class SenderEnd(unittest.TestCase):
         written = lost = 0
         durations, disorder = [], []
         for cycle in range(CYCLES):
-            program = self.lan.start(1, "echocaster")
-            self.assertTrue(self.lan.wait_window(1, SENDER), "cycle %d: echocaster shows no window" % cycle)
+            program = Program(self.lan, 1, "echocaster")
+            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
             before = rng.randint(100, 600)
             writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
             self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
@@ -53,9 +50,8 @@ class SenderEnd(unittest.TestCase):
             now = self.end(cycle % 3)
             started = time.time()
             try:
-                self.assertEqual(program.wait(timeout=15), 0, "cycle %d: echocaster ended abnormally" % cycle)
-            except subprocess.TimeoutExpired:
-                program.kill()
+                self.assertEqual(program.wait(15), 0, "cycle %d: echocaster ended abnormally" % cycle)
+            except Hang:
                 self.fail("cycle %d: echocaster did not end within 15 s" % cycle)
             durations.append(time.time() - started)
             # Under Wine the writer goes on into the gone mailslot, and blocks there after a while.

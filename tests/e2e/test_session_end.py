@@ -5,78 +5,27 @@ dialog is open. The programs' debug trail is read from Wine's output (WINEDEBUG 
 Windows may end the process at any moment once WM_ENDSESSION has returned, or not at all: the
 cases here send the session's end and leave the program to end by itself ("stay"), so that
 whatever it still does afterwards shows."""
-import codecs
-import glob
 import os
-import re
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from lan import WINE_RUN, Lan, Lines, datagram, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import cantivo, settingsfile, wire  # noqa: E402
+from e2e.cantivo import Cantivo  # noqa: E402
+from e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, POPUP_MENU, RECEIVER, SENDER, TRAY_CALLBACK,  # noqa: E402
+                           TRAY_ICON_ID, VK_ESCAPE, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU, datagram)
+from e2e.lan import WINE_RUN, Lan, Lines, address, until  # noqa: E402
+from e2e.program import Hang, Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-SENDER, RECEIVER, DIALOG = "TMainForm.echocaster", "TMainForm.echopoint", "TdlSettings"
-IN_SLOT, OUT_SLOT = "Cantivo\\Messages", "Cantivo\\RemoteSender"
-WM_CLOSE, WM_CANCELMODE, WM_CONTEXTMENU, WM_COMMAND = 0x0010, 0x001F, 0x007B, 0x0111
-IDM_EINSTELLUNGEN1, IDM_BEENDEN1 = 101, 102
-TRAY_CALLBACK, TRAY_ICON_ID = 0x8100, 1
-VK_ESCAPE = 0x1B
 END_BOUND = 10  # seconds; the figures are printed, the bound only catches a program held up
 REBIND_ROUNDS = int(os.environ.get("CV_REBIND_ROUNDS", "8"))
-TRAIL = re.compile(r'OutputDebugStringA "(.*)"$', re.MULTILINE)
-LISTENING = re.compile(r'"TCVUDPReceiver: listening on ([^"]*)"')
-# What Wine prints of a fault inside the program (an access violation, a C runtime abort).
-CRASH = re.compile(r"code=c0000005|code=c0000374|code=80000003|Unhandled|page fault|abnormal program termination")
-
-# Numbered texts to the group from PC 1 until its input ends; each line of input sets the
-# number of texts a second.
-STREAM = """
-import select, socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("198.18.0.1", 0))
-s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton("198.18.0.1"))
-n, rate = 0, 1.0
-while True:
-    n += 1
-    s.sendto(bytes.fromhex(sys.argv[1]) + b"tick %d" % n, ("224.0.0.1", 19151))
-    if select.select([sys.stdin], [], [], 1 / rate)[0]:
-        line = sys.stdin.readline()
-        if not line:
-            break
-        rate = float(line)
-"""
 # Slow enough that echopoint's listener has idle wake-ups, at which it sees the change.
 SLOW, QUIET, FAST = 0.7, 0.05, 20
 
 
-def text(*lines):
-    return ("object Settings: TSettings\r\n" + "".join("  %s\r\n" % line for line in lines) + "end\r\n").encode("ascii")
-
-
-MESSAGE_OFF = text("Filter_Message = False", "Filter_CVAction_Presenter_SetPage = True")
-
-
-class TrailedProgram:
-    """A program on a PC with its debug trail (Wine's output) in a file."""
-
-    def __init__(self, lan, host, name):
-        self.trail = tempfile.NamedTemporaryFile(prefix=name + "-trail-")
-        env = dict(os.environ, WINEDEBUG="-all,warn+seh")
-        self.process = lan.start(host, name, stderr=self.trail, env=env)
-
-    def text(self):
-        with open(self.trail.name, "rb") as f:
-            return f.read().decode("latin-1")
-
-    def lines(self):
-        """The program's debug trail lines, as it wrote them."""
-        return [codecs.decode(line, "unicode_escape") for line in TRAIL.findall(self.text())]
-
-    def crashes(self):
-        return [line for line in self.text().splitlines() if CRASH.search(line)]
+MESSAGE_OFF = settingsfile.text("Filter_Message = False", "Filter_CVAction_Presenter_SetPage = True")
 
 
 class SessionEnd(unittest.TestCase):
@@ -84,13 +33,17 @@ class SessionEnd(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eses%d" % (os.getpid() % 100), 6, BUILD)
-        for host in range(3, 7):
-            cls.lan.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
+        cls.lan = Lan("e2eses%d" % (os.getpid() % 100), 6, windows=[])  # each case's PC when it starts
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
+
+    def pc(self, host):
+        """A case's PC, its Wine prefix made; Wine draws the frames on those of echocaster (3 to 6)."""
+        if self.lan.prepare(host) and host >= 3:
+            self.lan.draws_frames(host)
+        return host
 
     def end_session(self, host, window, stay=True):
         """Ends the session; returns the milliseconds WM_ENDSESSION took to return."""
@@ -104,9 +57,8 @@ class SessionEnd(unittest.TestCase):
     # --- echopoint: the session ends while it listens again after an address change ---
 
     def test_a_session_end_during_a_rebind_neither_crashes_nor_writes_afterwards(self):
-        host, address = 2, ["198.18.0.2", "198.18.0.102"]
-        stream = self.lan.popen(1, [sys.executable, "-c", STREAM, datagram("")], stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL)
+        host, addresses = self.pc(2), [address(2), address(102)]
+        stream = wire.stream(self.lan, 1, datagram(""))
         self.addCleanup(stream.kill)
 
         def rate(value):
@@ -115,13 +67,12 @@ class SessionEnd(unittest.TestCase):
 
         rows, inside = [], 0
         for round_ in range(REBIND_ROUNDS):
-            old, new = address[round_ % 2], address[1 - round_ % 2]
-            cantivo = Lines(self.lan.start(host, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE))
-            self.assertTrue(cantivo.next(60).startswith("listening"))
+            old, new = addresses[round_ % 2], addresses[1 - round_ % 2]
+            cantivo = Cantivo(self.lan, host)
             rate(SLOW)
-            program = TrailedProgram(self.lan, host, "echopoint")
-            self.assertTrue(self.lan.wait_window(host, RECEIVER))
-            self.assertTrue(until(lambda: LISTENING.findall(program.text())[-1:] == [old], 20), program.text())
+            program = Program(self.lan, host, "echopoint", trail=True)
+            self.assertTrue(program.wait_window())
+            self.assertTrue(until(lambda: program.listening()[-1:] == [old], 20), program.trail_text())
             self.assertIsNotNone(cantivo.next(10), "round %d: nothing heard before the change" % round_)
             ender = Lines(self.lan.popen(host, [WINE_RUN, self.lan.exe("wininspect"), "end-session", RECEIVER, "time",
                                                 "stay", "enter"], stdin=subprocess.PIPE))
@@ -141,9 +92,8 @@ class SessionEnd(unittest.TestCase):
             took = int(took)
             rate(FAST)
             try:
-                code = program.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                program.process.kill()
+                code = program.wait(20)
+            except Hang:
                 code = "hangs"
             time.sleep(0.5)  # a text the stand-in had read before the end may still be on its way
             while cantivo.next(0.1) is not None:
@@ -153,11 +103,10 @@ class SessionEnd(unittest.TestCase):
             while line is not None:
                 late.append(line)
                 line = cantivo.next(0.2)
-            cantivo.process.stdin.close()
-            cantivo.process.wait(timeout=20)
-            trail = program.text()
+            cantivo.close()
+            trail = program.trail_text()
             after_end = trail[trail.find("TApplication: the session ends"):] if "session ends" in trail else ""
-            rebound_after = LISTENING.findall(after_end)
+            rebound_after = program.listening(after_end)
             inside += bool(rebound_after)
             rows.append((delay, took, code, program.crashes(), late, rebound_after, self.lan.boxes(host)))
             self.lan.close_boxes(host)
@@ -173,29 +122,20 @@ class SessionEnd(unittest.TestCase):
 
     # --- echocaster: the settings folder refuses the save ---
 
-    def settings_folder(self, host):
-        local = [u for u in glob.glob(os.path.join(self.lan.prefix(host), "drive_c", "users", "*", "AppData", "Local"))
-                 if os.sep + "Public" + os.sep not in u]
-        self.assertEqual(len(local), 1, local)
-        user = local[0].split(os.sep)[-3]
-        folder = os.path.join(local[0], "Cantivo", "Remote Sender")
-        windows = "C:\\users\\%s\\AppData\\Local\\Cantivo\\Remote Sender\\" % user
-        return folder, windows
-
     def fresh_folder(self, host, content):
-        folder, windows = self.settings_folder(host)
+        folder, windows = settingsfile.folder(self.lan, host)
         subprocess.run(["umount", folder], check=False, stderr=subprocess.DEVNULL)
         subprocess.run(["rm", "-rf", folder], check=True)
         os.makedirs(folder)
         if content is not None:
-            with open(os.path.join(folder, "RemoteSender.cfg"), "wb") as f:
+            with open(os.path.join(folder, settingsfile.FILE), "wb") as f:
                 f.write(content)
         return folder, windows
 
     def start_sender(self, host):
-        program = TrailedProgram(self.lan, host, "echocaster")
-        self.addCleanup(lambda: program.process.poll() is None and program.process.kill())
-        self.assertTrue(self.lan.wait_window(host, SENDER), "echocaster shows no window")
+        program = Program(self.lan, host, "echocaster", trail=True)
+        self.addCleanup(program.kill)
+        self.assertTrue(program.wait_window(), "echocaster shows no window")
         return program
 
     def open_dialog(self, host):
@@ -210,43 +150,40 @@ class SessionEnd(unittest.TestCase):
             ("Beenden", False),
             ("WM_CLOSE", True),
         ]
-        host, figures = 3, []
+        host, figures = self.pc(3), []
         for how, dialog in cases:
             with self.subTest(how=how, dialog=dialog):
                 folder, windows = self.fresh_folder(host, MESSAGE_OFF)
                 program = self.start_sender(host)
                 if dialog:
                     self.open_dialog(host)
-                os.makedirs(os.path.join(folder, "RemoteSender.$$$"))  # the save cannot create its file
+                os.makedirs(os.path.join(folder, settingsfile.TEMP))  # the save cannot create its file
                 error = 'Cannot create file "%sRemoteSender.$$$". Access denied.' % windows
                 if how == "session end":
                     took = self.end_session(host, SENDER)
                     figures.append((dialog, took))
-                    self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
+                    self.assertEqual(program.wait(END_BOUND), 0)
                     self.assertEqual(self.lan.boxes(host), [])
-                    self.assertIn("Not shown at the session's end: " + error, program.lines())
+                    self.assertIn("Not shown at the session's end: " + error, program.trail_lines())
                     self.assertLess(took, END_BOUND * 1000)
                 else:
-                    self.lan.post(host, SENDER, *((WM_COMMAND, IDM_BEENDEN1) if how == "Beenden" else (WM_CLOSE,)))
+                    program.ask_to_end(how)
                     boxes = self.lan.wait_boxes(host, 1)
-                    running = program.process.poll() is None
+                    running = program.running()
                     self.lan.close_boxes(host)
                     self.assertEqual(boxes, [("echocaster", error)])
                     self.assertTrue(running, "ended before the box was closed")
-                    self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
+                    self.assertEqual(program.wait(END_BOUND), 0)
                 self.assertEqual(program.crashes(), [])
-                self.assertEqual(self.read(os.path.join(folder, "RemoteSender.cfg")), MESSAGE_OFF)
+                self.assertEqual(self.read(os.path.join(folder, settingsfile.FILE)), MESSAGE_OFF)
         for dialog, took in figures:
             print("\nsession end, dialog %s, the save refused: WM_ENDSESSION returned after %d ms" %
                   ("open" if dialog else "closed", took), file=sys.stderr)
 
-    @staticmethod
-    def read(path):
-        with open(path, "rb") as f:
-            return f.read()
+    read = staticmethod(settingsfile.read)
 
     def test_recovered_settings_survive_a_save_that_fails_and_leave_no_temporary_file(self):
-        host = 4
+        host = self.pc(4)
         for how in ("Beenden", "session end"):
             with self.subTest(how):
                 folder, windows = self.fresh_folder(host, None)
@@ -255,7 +192,7 @@ class SessionEnd(unittest.TestCase):
                 subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", folder], check=True)
                 self.addCleanup(subprocess.run, ["umount", folder], check=False, stderr=subprocess.DEVNULL)
                 subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=self.lan.prefix(host)), check=False)
-                temp, settings = os.path.join(folder, "RemoteSender.$$$"), os.path.join(folder, "RemoteSender.cfg")
+                temp, settings = os.path.join(folder, settingsfile.TEMP), os.path.join(folder, settingsfile.FILE)
                 with open(temp, "wb") as f:  # a save cut short inside the replacement left only this
                     f.write(MESSAGE_OFF)
                 program = self.start_sender(host)
@@ -266,14 +203,14 @@ class SessionEnd(unittest.TestCase):
                 except OSError:
                     pass  # the disk is full
                 if how == "Beenden":
-                    self.lan.post(host, SENDER, WM_COMMAND, IDM_BEENDEN1)
+                    program.ask_to_end("Beenden")
                     boxes = self.lan.wait_boxes(host, 1)
                     self.lan.close_boxes(host)
                     self.assertEqual(boxes, [("echocaster", "Stream write error.")])
                 else:
                     self.end_session(host, SENDER)
-                    self.assertIn("Not shown at the session's end: Stream write error.", program.lines())
-                self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
+                    self.assertIn("Not shown at the session's end: Stream write error.", program.trail_lines())
+                self.assertEqual(program.wait(END_BOUND), 0)
                 left = {name: self.read(os.path.join(folder, name)) for name in os.listdir(folder) if name != "filler"}
                 print("\n%s: the recovered file in place while running: %s; left: %s" %
                       (how, placed, {name: len(data) for name, data in left.items()}), file=sys.stderr)
@@ -288,9 +225,8 @@ class SessionEnd(unittest.TestCase):
 
     def test_an_error_box_is_owned_by_the_dialog_when_it_is_open(self):
         # (the dialog open): the box's owner, and whether the dialog's keys still work after it.
-        host = 5
-        wire = self.lan.listener(1)
-        wire.ready()
+        host = self.pc(5)
+        listener = wire.listener(self.lan, 1)
         for dialog, owner in ((True, DIALOG), (False, "-")):
             with self.subTest(dialog=dialog):
                 self.fresh_folder(host, None)
@@ -298,7 +234,7 @@ class SessionEnd(unittest.TestCase):
                 if dialog:
                     self.open_dialog(host)
                 self.lan.route(host, False)  # no route to the group: the send fails
-                self.lan.write(host, OUT_SLOT, ["no route"])
+                cantivo.write(self.lan, host, ["no route"])
                 boxes = self.lan.wait_boxes(host, 1)
                 self.lan.route(host, True)
                 self.assertEqual(len(boxes), 1, boxes)
@@ -311,13 +247,12 @@ class SessionEnd(unittest.TestCase):
                     self.lan.run(host, "wininspect", "keys", str(VK_ESCAPE))
                     self.assertTrue(until(lambda: not self.lan.window_visible(host, DIALOG), 10),
                                     "Escape does not close the dialog after the box")
-                self.lan.post(host, SENDER, WM_CLOSE)
-                self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
-        wire.process.kill()
+                self.assertEqual(program.end_by("WM_CLOSE", END_BOUND), 0)
+        listener.process.kill()
 
     def test_the_dialog_has_the_foreground_again_after_the_tray_menu(self):
         # (how the menu is left): the foreground window afterwards.
-        host = 6
+        host = self.pc(6)
         self.fresh_folder(host, None)
         program = self.start_sender(host)
         self.open_dialog(host)
@@ -330,10 +265,10 @@ class SessionEnd(unittest.TestCase):
             with self.subTest(name):
                 self.assertTrue(until(lambda: self.lan.inspect(host, "foreground")[0][0] == DIALOG, 5))
                 self.lan.post(host, SENDER, TRAY_CALLBACK, 40 | 30 << 16, WM_CONTEXTMENU | TRAY_ICON_ID << 16)
-                self.assertTrue(self.lan.wait_visible(host, "#32768"), "no pop-up menu")
+                self.assertTrue(self.lan.wait_visible(host, POPUP_MENU), "no pop-up menu")
                 during = self.lan.inspect(host, "foreground")[0][0]
                 leave()
-                self.assertTrue(until(lambda: not self.lan.window_visible(host, "#32768"), 5), "the menu stays")
+                self.assertTrue(until(lambda: not self.lan.window_visible(host, POPUP_MENU), 5), "the menu stays")
                 after = self.lan.inspect(host, "foreground")[0][0] if self.lan.inspect(host, "foreground") else ""
                 seen.append((name, during, after))
                 self.assertTrue(until(lambda: self.lan.inspect(host, "foreground")[0][0] == DIALOG, 5),
@@ -343,8 +278,7 @@ class SessionEnd(unittest.TestCase):
             print("\nmenu left by %s: foreground while open %s, after %s" % row, file=sys.stderr)
         self.lan.run(host, "wininspect", "keys", str(VK_ESCAPE))
         self.assertTrue(until(lambda: not self.lan.window_visible(host, DIALOG), 10), "Escape reaches no dialog")
-        self.lan.post(host, SENDER, WM_CLOSE)
-        self.assertEqual(program.process.wait(timeout=END_BOUND), 0)
+        self.assertEqual(program.end_by("WM_CLOSE", END_BOUND), 0)
 
 
 if __name__ == "__main__":

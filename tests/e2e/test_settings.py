@@ -1,25 +1,18 @@
 """echocaster's settings file, RemoteSender.cfg: read at the start, written back at every end of
 the program. Each test runs on a PC of its own, that is in a Wine prefix of its own; one more PC
 listens on the wire."""
-import glob
 import os
 import shutil
 import subprocess
+import sys
 import unittest
 
-from lan import Lan, Lines, datagram
-
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-CLASS = "TMainForm.echocaster"
-SLOT = "Cantivo\\RemoteSender"
-WM_COMMAND, WM_CLOSE = 0x0111, 0x0010
-IDM_BEENDEN1 = 102
-
-
-def text(*lines):
-    """The object text form of the settings, one line per entry (indented by two spaces)."""
-    return ("object Settings: TSettings\r\n" + "".join("  %s\r\n" % line for line in lines) + "end\r\n").encode("ascii")
-
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import cantivo, settingsfile, wire  # noqa: E402
+from e2e.constants import datagram  # noqa: E402
+from e2e.lan import Lan, Lines  # noqa: E402
+from e2e.program import Programs  # noqa: E402
+from e2e.settingsfile import text  # noqa: E402
 
 DEFAULTS = text("Filter_Message = True", "Filter_CVAction_Presenter_SetPage = True")
 MESSAGE_OFF = text("Filter_Message = False", "Filter_CVAction_Presenter_SetPage = True")
@@ -57,13 +50,13 @@ CASES = [
 ]
 
 
-class SettingsFile(unittest.TestCase):
+class SettingsFile(Programs, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         names = unittest.TestLoader().getTestCaseNames(cls)
         cls.host_of = {name: i for i, name in enumerate(names, 1)}
         cls.wire_host = len(names) + 1
-        cls.lan = Lan("e2ecfg%d" % (os.getpid() % 100), cls.wire_host, BUILD)
+        cls.lan = Lan("e2ecfg%d" % (os.getpid() % 100), cls.wire_host, windows=[])  # each test's PC in its setUp
 
     @classmethod
     def tearDownClass(cls):
@@ -71,17 +64,14 @@ class SettingsFile(unittest.TestCase):
 
     def setUp(self):
         self.host = self.host_of[self._testMethodName]
-        users = glob.glob(os.path.join(self.lan.prefix(self.host), "drive_c", "users", "*", "AppData", "Local"))
-        users = [u for u in users if os.sep + "Public" + os.sep not in u]
-        self.assertEqual(len(users), 1, users)
-        self.user = users[0].split(os.sep)[-3]
-        self.folder = os.path.join(users[0], "Cantivo", "Remote Sender")
-        self.file = os.path.join(self.folder, "RemoteSender.cfg")
-        self.temp = os.path.join(self.folder, "RemoteSender.$$$")
+        self.lan.prepare(self.host)
+        self.folder, self.windows_folder = settingsfile.folder(self.lan, self.host)
+        self.file = os.path.join(self.folder, settingsfile.FILE)
+        self.temp = os.path.join(self.folder, settingsfile.TEMP)
         self.addCleanup(self.lan.close_boxes, self.host)
 
     def windows_path(self, name):
-        return "C:\\users\\%s\\AppData\\Local\\Cantivo\\Remote Sender\\%s" % (self.user, name)
+        return self.windows_folder + name
 
     def put(self, data):
         os.makedirs(self.folder, exist_ok=True)
@@ -89,24 +79,16 @@ class SettingsFile(unittest.TestCase):
             f.write(data)
 
     def content(self):
-        with open(self.file, "rb") as f:
-            return f.read()
+        return settingsfile.read(self.file)
 
     def start(self):
-        program = self.lan.start(self.host, "echocaster")
-        self.addCleanup(program.kill)
-        self.assertTrue(self.lan.wait_window(self.host, CLASS), "echocaster shows no window")
-        return program
+        return self.start_program(self.host, "echocaster")
 
     def end(self, program, how):
-        if how == "Beenden":
-            self.lan.post(self.host, CLASS, WM_COMMAND, IDM_BEENDEN1)
-        elif how == "WM_CLOSE":
-            self.lan.post(self.host, CLASS, WM_CLOSE)
-        else:  # the session ends: the process is ended right after WM_ENDSESSION, as Windows does
-            code, out = self.lan.run(self.host, "wininspect", "end-session", CLASS)
-            self.assertEqual((code, out.strip()), (0, "1"))
-        program.wait(timeout=20)
+        answer = program.ask_to_end(how)
+        if how == "session end":  # the process is ended right after WM_ENDSESSION, as Windows does
+            self.assertEqual(answer, (0, "1"))
+        program.wait(20)
 
     def run_once(self, how="Beenden"):
         """One run of echocaster; no message box may show while it runs."""
@@ -173,19 +155,18 @@ class SettingsFile(unittest.TestCase):
         self.assertFalse(os.path.exists(self.temp))
 
     def test_forwarding_ignores_the_settings(self):
-        wire = self.lan.listener(self.wire_host)
-        wire.ready()
+        listener = wire.listener(self.lan, self.wire_host)
         self.put(BOTH_OFF)
         program = self.start()
         texts = ["<Message Text=\"Willkommen\"/>", "<CVAction Name=\"Presenter.SetPage\" Page=\"2\"/>", "other"]
-        self.lan.write(self.host, SLOT, texts)
+        cantivo.write(self.lan, self.host, texts)
         for t in texts:
-            line = wire.next(10)
+            line = listener.next(10)
             self.assertIsNotNone(line, "no datagram for %r" % t)
             self.assertEqual(line.split()[1], datagram(t))
         self.end(program, "Beenden")
         self.assertEqual(self.content(), BOTH_OFF)
-        wire.process.kill()
+        listener.process.kill()
 
     def test_a_save_that_fails_at_the_end_is_reported_and_the_program_still_ends(self):
         before = text("Filter_Message = false")
@@ -199,9 +180,9 @@ class SettingsFile(unittest.TestCase):
                 prepare(before)
                 program = self.start()
                 block()
-                self.lan.post(self.host, CLASS, WM_COMMAND, IDM_BEENDEN1)
+                program.ask_to_end("Beenden")
                 self.assertEqual(self.lan.wait_boxes(self.host, 1), [("echocaster", message)])
-                self.assertIsNone(program.poll(), "ended before the box was closed")
+                self.assertTrue(program.running(), "ended before the box was closed")
                 self.lan.close_boxes(self.host)
                 program.wait(timeout=20)
                 self.assertEqual(self.content(), before)

@@ -9,17 +9,18 @@ Wine's ReplaceFileW (without a backup) moves the old file aside and deletes it b
 the new one into its place: a kill between leaves no settings file at all. The whole new content
 is then in the temporary file, which must hold it, flushed, before the replacement begins; the
 next run reads it from there and writes it back as the settings file."""
-import glob
 import os
 import random
+import sys
 import time
 import unittest
 
-from lan import Lan, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import settingsfile  # noqa: E402
+from e2e.constants import SENDER, WM_CLOSE  # noqa: E402
+from e2e.lan import Lan, until  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-CLASS = "TMainForm.echocaster"
-WM_CLOSE = 0x0010
 RUNS = int(os.environ.get("CV_KILL_RUNS", "100"))
 HOST = "\u00e9\u20ac" * 100000
 
@@ -35,12 +36,10 @@ def before():
 class KilledWhileSaving(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2ekil%d" % (os.getpid() % 100), 1, BUILD)
-        local = [u for u in glob.glob(os.path.join(cls.lan.prefix(1), "drive_c", "users", "*", "AppData", "Local"))
-                 if os.sep + "Public" + os.sep not in u]
-        cls.folder = os.path.join(local[0], "Cantivo", "Remote Sender")
-        cls.file = os.path.join(cls.folder, "RemoteSender.cfg")
-        cls.temp = os.path.join(cls.folder, "RemoteSender.$$$")
+        cls.lan = Lan("e2ekil%d" % (os.getpid() % 100), 1)
+        cls.folder = settingsfile.folder(cls.lan, 1)[0]
+        cls.file = os.path.join(cls.folder, settingsfile.FILE)
+        cls.temp = os.path.join(cls.folder, settingsfile.TEMP)
         cls.before = before()
 
     @classmethod
@@ -55,25 +54,22 @@ class KilledWhileSaving(unittest.TestCase):
         with open(self.file, "wb") as f:
             f.write(self.before)
 
-    @staticmethod
-    def read(path):
-        with open(path, "rb") as f:
-            return f.read()
+    read = staticmethod(settingsfile.read)
 
     def end_and_kill(self, delay):
         """Starts echocaster, closes it, and kills it delay seconds after its save has begun (the
         temporary file appeared); None: not at all. Returns the seconds the save took when it
         was not killed."""
-        program = self.lan.start(1, "echocaster")
-        self.assertTrue(until(lambda: self.lan.post(1, CLASS, WM_CLOSE) == 0, 60), "echocaster shows no window")
+        program = Program(self.lan, 1, "echocaster")
+        self.assertTrue(until(lambda: self.lan.post(1, SENDER, WM_CLOSE) == 0, 60), "echocaster shows no window")
         deadline = time.time() + 30
-        while not os.path.exists(self.temp) and program.poll() is None and time.time() < deadline:
+        while not os.path.exists(self.temp) and program.running() and time.time() < deadline:
             time.sleep(0.0002)
         began = time.time()
-        if delay is not None and program.poll() is None:
+        if delay is not None and program.running():
             time.sleep(delay)
             program.kill()
-        program.wait(timeout=30)
+        program.wait(30)
         return time.time() - began
 
     def test_the_file_is_never_partial_or_empty(self):

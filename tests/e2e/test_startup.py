@@ -6,38 +6,34 @@ import sys
 import time
 import unittest
 
-from lan import Lan, Lines, until
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e.constants import WINDOW as PROGRAMS  # noqa: E402
+from e2e.lan import Lan, Lines, until  # noqa: E402
+from e2e.program import Programs  # noqa: E402
 
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(os.path.dirname(__file__), "..", "..", "build", "win"))
-PROGRAMS = {"echocaster": "TMainForm.echocaster", "echopoint": "TMainForm.echopoint"}
-WM_CLOSE = 0x0010
 REFUSAL_SECONDS = 8
 RETRY_SECONDS = 2
 
 
-class Startup(unittest.TestCase):
+class Startup(Programs, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2eup%d" % (os.getpid() % 100), 1, BUILD)
+        cls.lan = Lan("e2eup%d" % (os.getpid() % 100), 1)
 
     @classmethod
     def tearDownClass(cls):
         cls.lan.down()
 
     def start(self, program):
-        process = self.lan.start(1, program)
-        self.addCleanup(process.kill)
-        self.assertTrue(self.lan.wait_window(1, PROGRAMS[program]), "%s shows no window" % program)
-        return process
+        return self.start_program(1, program)
 
     def close(self, program, process):
-        self.lan.post(1, PROGRAMS[program], WM_CLOSE)
-        process.wait(timeout=15)
+        process.end_by("WM_CLOSE", 15)
 
     def assert_running_without_box(self, processes):
         self.assertEqual(self.lan.boxes(1), [])
         for program, process in processes.items():
-            self.assertIsNone(process.poll(), "%s ended" % program)
+            self.assertTrue(process.running(), "%s ended" % program)
 
     def test_icons_refused_at_start_appear_when_the_shell_takes_them(self):
         for program in PROGRAMS:

@@ -18,19 +18,22 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from lan import Lan, Lines, VLAN, WINE_RUN, until  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from e2e import cantivo  # noqa: E402
+from e2e.cantivo import Cantivo  # noqa: E402
+from e2e.constants import BM_CLICK, BM_GETCHECK, IDNO, WINDOW  # noqa: E402
+from e2e.lan import WINE_RUN, Lan, Lines, until  # noqa: E402
+from e2e.program import Program  # noqa: E402
+from e2e.setups import OLDER, SUBNET_ONLY, build_older_setup, install_netsh_standin, makensis  # noqa: E402
+from e2e.settingsfile import read  # noqa: E402
 
 ENV = os.environ
 ENV["LC_ALL"] = "en_US.UTF-8"  # the setup and the programs speak English unless a case says otherwise
 BUILD, PRODUCT, VERSION = ENV["CV_BUILD_WIN"], ENV["CV_PRODUCT"], ENV["CV_VERSION"]
-OLDER = "0.9.0"
 FOLDER = "C:\\Program Files\\" + PRODUCT
 RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 ROLES = {1: ("operates", ["echocaster"]), 2: ("follows", ["echopoint"]), 3: ("both", ["echocaster", "echopoint"])}
-WINDOW = {"echocaster": "TMainForm.echocaster", "echopoint": "TMainForm.echopoint"}
-SUBNET_ONLY = " remoteip=localsubnet"
 ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow program="%s\\echopoint.exe" '
             'protocol=UDP localport=19151 remoteip=localsubnet profile=any enable=yes' % FOLDER)
 OLD_ADD_RULE = ADD_RULE.replace(SUBNET_ONLY, "")
@@ -42,7 +45,6 @@ DESCRIPTIONS = {"echocaster": "Sends Cantivo's messages to every PC that follows
 # A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
 SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
             b"  Host = '198.18.0.3'\r\nend\r\n")
-BM_GETCHECK, BM_CLICK, IDNO = 0x00F0, 0x00F5, 7
 WIZARD = {"de_DE.UTF-8": {"title": "%s %s Installation" % (PRODUCT, VERSION),
                           "roles": "Auf den PC, an dem Cantivo bedient wird: echocaster. Auf jeden anderen PC: "
                                    "echopoint, mit dem Cantivo dort folgt; es erh\u00e4lt eine Regel der "
@@ -54,29 +56,6 @@ WIZARD = {"de_DE.UTF-8": {"title": "%s %s Installation" % (PRODUCT, VERSION),
                                    "which lets Cantivo there follow; it gets a Windows Firewall rule for the local "
                                    "subnet. A PC can have both. The chosen programs start now and at every logon.",
                           "start": "Start the chosen programs now"}}
-
-
-def makensis(files, version, outfile, script=ENV["CV_SETUP_SCRIPT"], env=None, *defines):
-    subprocess.run([ENV["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + PRODUCT, "-DVERSION=" + version,
-                    "-DPUBLISHER=" + ENV["CV_PUBLISHER"], "-DFILES=" + files, "-DOUTFILE=" + outfile] + list(defines)
-                   + [script], check=True, env=env)
-
-
-def build_older_setup(folder):
-    files = os.path.join(folder, "files")
-    shutil.copytree(ENV["CV_SETUP_FILES"], files)
-    for program in ("echocaster", "echopoint"):
-        with open(os.path.join(files, program + ".exe"), "ab") as exe:
-            exe.write(b"older build")
-    text = read(ENV["CV_SETUP_SCRIPT"]).decode("utf-8")
-    assert text.count(SUBNET_ONLY) == 1, "the rule's subnet is not where the test expects it"
-    script = os.path.join(folder, "older.nsi")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(text.replace(SUBNET_ONLY, ""))
-    shutil.copy(os.path.join(os.path.dirname(ENV["CV_SETUP_SCRIPT"]), "texts.nsh"), folder)  # what it includes
-    setup = os.path.join(folder, "older-setup.exe")
-    makensis(files, OLDER, setup, script)
-    return setup, files
 
 
 def build_signed_setup(folder):
@@ -97,11 +76,6 @@ def build_signed_setup(folder):
     setup = os.path.join(folder, "signed-setup.exe")
     makensis(files, VERSION, setup, ENV["CV_SETUP_SCRIPT"], env, "-DSIGN=" + ENV["CV_SETUP_SIGN"])
     return setup, cert
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def firewall_rules(calls):
@@ -133,16 +107,14 @@ class Setup(unittest.TestCase):
         cls.addClassCleanup(cls.lan.down)  # also when the set-up fails half-way
         cls.before = {}
         for host in ROLES:
-            system32 = os.path.join(cls.lan.prefix(host), "drive_c", "windows", "system32")
-            shutil.copy(ENV["CV_NETSH_STANDIN"], os.path.join(system32, "netsh.exe"))
-            overrides = "HKCU\\Software\\Wine\\DllOverrides"
-            cls.lan.wine(host, "reg", "add", overrides, "/v", "netsh.exe", "/d", "native", "/f")
-            cls.lan.wine(host, "reg", "add", overrides, "/v", "winemenubuilder.exe", "/d", "", "/f")  # no Linux menus
+            install_netsh_standin(cls.lan, host, ENV["CV_NETSH_STANDIN"])
+            cls.lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/d",
+                         "", "/f")  # no Linux menus
 
     # What a PC holds -------------------------------------------------------------------------
 
     def path(self, host, *parts):
-        return os.path.join(self.lan.prefix(host), "drive_c", *parts)
+        return self.lan.path(host, *parts)
 
     def installed(self, host):
         folder = self.path(host, "Program Files", PRODUCT)
@@ -179,17 +151,7 @@ class Setup(unittest.TestCase):
 
     def running(self, host, program):
         """The Linux process ids of the program's live processes on the PC."""
-        pids = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (self.lan.name, host)],
-                              capture_output=True, text=True).stdout.split()
-        found = set()
-        for pid in pids:
-            try:
-                command, state = read("/proc/%s/cmdline" % pid), read("/proc/%s/stat" % pid).rsplit(b")", 1)[1]
-            except OSError:
-                continue
-            if (program + ".exe").encode() in command and state.split()[0] != b"Z":
-                found.add(pid)
-        return found
+        return self.lan.pids(host, program)
 
     def setup(self, host, setup, *args):
         return self.lan.wine(host, setup, "/S", *args, timeout=120)[0]
@@ -202,12 +164,7 @@ class Setup(unittest.TestCase):
 
     def wine_in(self, locale, host, *argv):
         """Runs a Windows command line on a PC with the user's language of that locale."""
-        with tempfile.TemporaryFile() as out:  # not a pipe: see Lan.wine
-            done = subprocess.run([VLAN, "exec", self.lan.name, str(host), "env", "LC_ALL=" + locale, WINE_RUN]
-                                  + list(argv), stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL,
-                                  timeout=60)
-            out.seek(0)
-            return done.returncode, out.read().decode("cp1252")
+        return self.lan.wine(host, *argv, env=dict(ENV, LC_ALL=locale), encoding="cp1252")
 
     def assert_installed(self, host, programs, version, files):
         probe = ["echoprobe.exe"] if os.path.exists(os.path.join(ENV["CV_SETUP_FILES"], "echoprobe.exe")) else []
@@ -251,19 +208,16 @@ class Setup(unittest.TestCase):
     # Carrying messages ------------------------------------------------------------------------
 
     def assert_messages_reach(self, receivers):
-        cantivo = {host: Lines(self.lan.start(host, "standin", "listen", "Cantivo\\Messages", stdin=subprocess.PIPE))
-                   for host in receivers}
+        stand_ins = {}
         try:
-            for slot in cantivo.values():
-                self.assertTrue(slot.next(60).startswith("listening"))
-            self.lan.write(1, "Cantivo\\RemoteSender", ["Presenter.SetPage 1", "Presenter.SetPage 2"])
-            for host, slot in cantivo.items():
-                got = [slot.next(15) for _ in range(2)]
-                self.assertEqual([line and line.split(" ", 2)[2] for line in got],
-                                 ["Presenter.SetPage 1", "Presenter.SetPage 2"], "PC %d" % host)
+            for host in receivers:
+                stand_ins[host] = Cantivo(self.lan, host)
+            cantivo.write(self.lan, 1, ["Presenter.SetPage 1", "Presenter.SetPage 2"])
+            for host, slot in stand_ins.items():
+                self.assertEqual(slot.texts(2, 15), ["Presenter.SetPage 1", "Presenter.SetPage 2"], "PC %d" % host)
         finally:
-            for slot in cantivo.values():
-                slot.process.kill()
+            for slot in stand_ins.values():
+                slot.leave()
 
     # The story, in order ----------------------------------------------------------------------
 
@@ -344,7 +298,7 @@ class Setup(unittest.TestCase):
 
     def test_2_logon_starts_the_chosen_programs_which_carry_messages(self):
         for host in ROLES:
-            subprocess.run([VLAN, "exec", self.lan.name, str(host), "wineserver", "-k"], check=False)
+            subprocess.run(self.lan.command(host, ["wineserver", "-k"]), check=False)
             self.lan.wine(host, "wineboot")
         for host, (role, programs) in ROLES.items():
             for program in programs:
@@ -443,8 +397,7 @@ class Setup(unittest.TestCase):
         for locale, suffix, start_now in (("de_DE.UTF-8", "", True), ("en_US.UTF-8", "-english", False)):
             with self.subTest(locale=locale):
                 texts = WIZARD[locale]
-                setup = self.lan.popen(1, ["env", "LC_ALL=" + locale, WINE_RUN, ENV["CV_SETUP"]],
-                                       stdout=subprocess.DEVNULL)
+                setup = Program(self.lan, 1, "setup", exe=ENV["CV_SETUP"], locale=locale, stdout=subprocess.DEVNULL)
                 self.addCleanup(setup.kill)
                 self.assertTrue(self.lan.wait_visible(1, "#32770", 60), "no wizard")
                 self.assertEqual(self.lan.inspect(1, "window", "#32770")[0][11].strip(), texts["title"])
@@ -469,7 +422,7 @@ class Setup(unittest.TestCase):
 
     def test_8_then_a_cancelled_wizard_changes_nothing(self):
         before = len(self.log(1))
-        setup = self.lan.popen(1, [WINE_RUN, ENV["CV_SETUP"]], stdout=subprocess.DEVNULL)
+        setup = Program(self.lan, 1, "setup", exe=ENV["CV_SETUP"], stdout=subprocess.DEVNULL)
         self.addCleanup(setup.kill)
         self.assertTrue(until(lambda: WIZARD["en_US.UTF-8"]["roles"] in self.captions(), 60), "no role page")
         self.click(2)  # Cancel
@@ -479,7 +432,7 @@ class Setup(unittest.TestCase):
 
     def test_9_an_older_setup_asks_before_it_replaces_a_newer_version(self):
         before = len(self.log(1))
-        setup = self.lan.popen(1, [WINE_RUN, self.older], stdout=subprocess.DEVNULL)
+        setup = Program(self.lan, 1, "setup", exe=self.older, stdout=subprocess.DEVNULL)
         self.addCleanup(setup.kill)
         boxes = self.lan.wait_boxes(1, 1, 60)
         self.assertEqual([text for caption, text in boxes],

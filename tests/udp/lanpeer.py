@@ -8,34 +8,35 @@ A Windows test talks to it over TCP, one line per request:
   route I on|off      switch host I's multicast route       -> ok
 """
 import argparse
+import os
 import queue
 import socket
-import struct
 import subprocess
+import sys
 import threading
 
-GROUP, PORT = "224.0.0.1", 19151
-IP_RECVTTL = getattr(socket, "IP_RECVTTL", 12)
-IP_TTL = getattr(socket, "IP_TTL", 2)
+
+def tests_folder():
+    """The folder that holds the virtual-LAN package (e2e)."""
+    folder = os.path.dirname(os.path.abspath(__file__))
+    while not os.path.isfile(os.path.join(folder, "e2e", "__init__.py")):
+        if os.path.dirname(folder) == folder:
+            raise RuntimeError("the e2e package is not above " + __file__)
+        folder = os.path.dirname(folder)
+    return folder
 
 
-def group_socket(addr):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind((GROUP, PORT))
-    s.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, socket.inet_aton(GROUP) + socket.inet_aton(addr))
-    s.setsockopt(socket.IPPROTO_IP, IP_RECVTTL, 1)
-    return s
+sys.path.insert(0, tests_folder())
+from e2e.constants import GROUP, PORT  # noqa: E402
+from e2e.wire import group_socket, receive, sender  # noqa: E402
 
 
 def hear(s, heard):
     while True:
-        data, ancillary, _, _ = s.recvmsg(70000, socket.CMSG_SPACE(4))
-        ttl = next((struct.unpack("i", d[:4])[0] for lvl, typ, d in ancillary
-                    if lvl == socket.IPPROTO_IP and typ == IP_TTL), -1)
-        heard.put((ttl, data))
+        heard.put(receive(s))
 
 
-def serve(conn, args, heard, sender):
+def serve(conn, args, heard, multicast):
     reader = conn.makefile("r", encoding="ascii", newline="\n")
     for line in reader:
         verb, _, rest = line.rstrip("\n").partition(" ")
@@ -50,7 +51,7 @@ def serve(conn, args, heard, sender):
             except queue.Empty:
                 reply = "none"
         elif verb == "send":
-            sender.sendto(bytes.fromhex(rest), (GROUP, PORT))
+            multicast.sendto(bytes.fromhex(rest), (GROUP, PORT))
             reply = "ok"
         elif verb == "route":
             host, state = rest.split()
@@ -72,10 +73,8 @@ def main():
 
     heard = queue.Queue()
     threading.Thread(target=hear, args=(group_socket(args.addr), heard), daemon=True).start()
-    sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(args.addr))
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 1)
-    sender.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 0)
+    multicast = sender(args.addr)
+    multicast.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_LOOP, 0)
 
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -85,7 +84,7 @@ def main():
     while True:
         conn, _ = server.accept()
         with conn:
-            serve(conn, args, heard, sender)
+            serve(conn, args, heard, multicast)
 
 
 if __name__ == "__main__":

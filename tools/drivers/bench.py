@@ -16,21 +16,23 @@ import argparse
 import os
 import platform
 import subprocess
+import sys
 import threading
 import time
 
-import stopwatch
-from lan import Lan
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from e2e import stopwatch  # noqa: E402
+from e2e.constants import IN_SLOT, OUT_SLOT, PORT  # noqa: E402
+from e2e.lan import BUILD, Lan, address  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(ROOT, "build", "win"))
 RECEIVERS, WIRE = (2, 3), 4
 RELAY_RCVBUF = 4 << 20
 LATENCY_SIZES = (10, 1024, 8185)  # 8185: the longest text a receiver takes (8192-byte datagrams)
 THROUGHPUT_SIZE = 64
-SENDERS = {"ours": ("echocaster", "Cantivo\\RemoteSender"), "relay": ("relaysend", "Bench\\RelayIn")}
-RECEIVERS_OF = {"ours": ("echopoint", "Cantivo\\Messages"), "relay": ("relayrecv", "Bench\\RelayOut")}
-PORTS = {"ours": 19151, "relay": 19152}
+SENDERS = {"ours": ("echocaster", OUT_SLOT), "relay": ("relaysend", "Bench\\RelayIn")}
+RECEIVERS_OF = {"ours": ("echopoint", IN_SLOT), "relay": ("relayrecv", "Bench\\RelayOut")}
+PORTS = {"ours": PORT, "relay": PORT + 1}
 # The ways through the load LAN: name, mailslot written on PC 1, receivers, port.
 PATHS = (("ours", SENDERS["ours"][1], "ours", PORTS["ours"]),
          ("relay", SENDERS["relay"][1], "relay", PORTS["relay"]),
@@ -82,15 +84,15 @@ def percentile(values, p):
 
 def latency_lan():
     """PC 1: both senders to port 19151; PC 2: echopoint; PC 3: the relay's receiver."""
-    lan = Lan("benchl", 3, BUILD)
-    lan.start(1, "echocaster")
+    lan = Lan("benchl", 3)
+    programs = [Program(lan, 1, "echocaster")]
     lan.start(1, "relaysend", SENDERS["relay"][1], str(PORTS["ours"]))
-    lan.start(3, "relayrecv", "198.18.0.3", str(PORTS["ours"]), RECEIVERS_OF["relay"][1], str(RELAY_RCVBUF))
-    lan.start(2, "echopoint")
+    lan.start(3, "relayrecv", address(3), str(PORTS["ours"]), RECEIVERS_OF["relay"][1], str(RELAY_RCVBUF))
+    programs.append(Program(lan, 2, "echopoint"))
     feeds = {"ours": stopwatch.collector(lan, 2, RECEIVERS_OF["ours"][1]),
              "relay": stopwatch.collector(lan, 3, RECEIVERS_OF["relay"][1])}
-    lan.wait_window(1, "TMainForm.echocaster")
-    lan.wait_window(2, "TMainForm.echopoint")
+    for program in programs:
+        program.wait_window()
     where = {("ours", "sender"): (1, "echocaster"), ("ours", "receiver"): (2, "echopoint"),
              ("relay", "sender"): (1, "relaysend"), ("relay", "receiver"): (3, "relayrecv")}
     pids = {key: stopwatch.linux_pid(lan, host, exe) for key, (host, exe) in where.items()}
@@ -144,24 +146,19 @@ def handoff(lan):
 
 def load_lan():
     """PC 1: both senders; PCs 2 and 3: echopoint and the relay's receiver; PC 4: the wire."""
-    lan = Lan("bencht", 4, BUILD)
-    lan.start(1, "echocaster")
+    lan = Lan("bencht", 4)
+    programs = [Program(lan, 1, "echocaster")]
     for _, slot, _, port in PATHS[1:]:
         lan.start(1, "relaysend", slot, str(port))
     feeds = {"ours": {}, "relay": {}}
     for host in RECEIVERS:
-        lan.start(host, "echopoint")
-        lan.start(host, "relayrecv", "198.18.0.%d" % host, str(PORTS["relay"]), RECEIVERS_OF["relay"][1],
-                  str(RELAY_RCVBUF))
+        programs.append(Program(lan, host, "echopoint"))
+        lan.start(host, "relayrecv", address(host), str(PORTS["relay"]), RECEIVERS_OF["relay"][1], str(RELAY_RCVBUF))
         for name in feeds:
             feeds[name][host] = stopwatch.collector(lan, host, RECEIVERS_OF[name][1])
-    wire_process = lan.start(WIRE, "stopwatch", "wire", "198.18.0.%d" % WIRE, str(PORTS["ours"]),
-                             str(PORTS["relay"]), stdin=subprocess.PIPE)
-    wire = stopwatch.Feed(wire_process)
-    wire.wait_ready()
-    lan.wait_window(1, "TMainForm.echocaster")
-    for host in RECEIVERS:
-        lan.wait_window(host, "TMainForm.echopoint")
+    wire = stopwatch.wire(lan, WIRE, PORTS["ours"], PORTS["relay"])
+    for program in programs:
+        program.wait_window()
     pids = {}
     for name in feeds:
         pids[(name, "sender")] = stopwatch.linux_pid(lan, 1, SENDERS[name][0])

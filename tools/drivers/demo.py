@@ -4,30 +4,31 @@ mailslot to echopoint on PCs 2 and 3, which write them into their own Cantivo ma
     demo.py [FILE]   messages from FILE, one a line; without it from the terminal, or the sample
 """
 import os
-import subprocess
 import sys
 import threading
 import time
 
-from lan import Lan, Lines
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from e2e import cantivo  # noqa: E402
+from e2e.lan import Lan  # noqa: E402
+from e2e.program import Program  # noqa: E402
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(ROOT, "build", "win"))
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample-messages.txt")
 RECEIVERS = (2, 3)
 
 
 def follow(lan, host):
     """Prints every message that arrives in PC host's Cantivo mailslot."""
-    slot = Lines(lan.start(host, "standin", "listen", "Cantivo\\Messages", stdin=subprocess.PIPE))
+    slot = cantivo.Cantivo(lan, host, wait=0)
+
     def run():
         while True:
-            line = slot.next(3600)
-            if line is None:
+            message = slot.message(3600)
+            if message is None:
                 return
-            if not line.startswith("listening"):
-                count, _, text = line.split(" ", 2)
-                print("  PC %d  Cantivo received (%s bytes): %s" % (host, count, text), flush=True)
+            count, _, text = message
+            if count is not None:
+                print("  PC %d  Cantivo received (%d bytes): %s" % (host, count, text), flush=True)
     threading.Thread(target=run, daemon=True).start()
 
 
@@ -42,19 +43,19 @@ def messages(argv):
 
 def main():
     print("Making a virtual LAN of three PCs (each its own Wine prefix) ...", flush=True)
-    lan = Lan("demo", 3, BUILD)
+    lan = Lan("demo", 3)
     try:
-        lan.start(1, "echocaster")
+        programs = [Program(lan, 1, "echocaster")]
         for host in RECEIVERS:
-            lan.start(host, "echopoint")
+            programs.append(Program(lan, host, "echopoint"))
             follow(lan, host)
-        for host, cls in [(1, "TMainForm.echocaster")] + [(h, "TMainForm.echopoint") for h in RECEIVERS]:
-            lan.wait_window(host, cls)
+        for program in programs:
+            program.wait_window()
         time.sleep(1)
         print("echocaster runs on PC 1 (198.18.0.1), echopoint on PCs 2 and 3.\n", flush=True)
         for text in messages(sys.argv):
             print("PC 1  Cantivo writes: %s" % text, flush=True)
-            lan.write(1, "Cantivo\\RemoteSender", [text])
+            cantivo.write(lan, 1, [text])
             time.sleep(0.5)
         time.sleep(1)
     finally:

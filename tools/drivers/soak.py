@@ -19,7 +19,6 @@ again). Texts written after the session end on PC 1 began are not sent at all.
 Exit code 0: nothing lost on a PC while it could hear, nothing twice, nothing out of order, no
 crash, no box; 1: the goal was missed; 2: a step of the day could not be taken."""
 import argparse
-import glob
 import os
 import random
 import re
@@ -30,27 +29,22 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "installer"))
-from lan import Lan, VLAN, WINE_RUN, until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from e2e import cantivo, settingsfile, setups, wire  # noqa: E402
+from e2e.constants import (BM_CLICK, DIALOG, HEADER, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER,  # noqa: E402
+                           WINDOW, WM_COMMAND)
+from e2e.lan import BUILD, WINE_RUN, Lan, address, until  # noqa: E402
+from e2e.program import TRAIL_DEBUG, Program, listening  # noqa: E402
+from e2e.setups import OLDER  # noqa: E402
 
 IN_FLIGHT, FOLLOW, GAP = 1.0, 5.0, 10.0
-TRAIL = "-all,warn+seh"  # Wine's output with the programs' OutputDebugString lines
-OUT_SLOT, IN_SLOT = "Cantivo\\RemoteSender", "Cantivo\\Messages"
-SENDER, RECEIVER, DIALOG = "TMainForm.echocaster", "TMainForm.echopoint", "TdlSettings"
-WINDOW = {"echocaster": SENDER, "echopoint": RECEIVER}
-WM_COMMAND, BM_CLICK = 0x0111, 0x00F5
-IDM_EINSTELLUNGEN1, IDM_BTNCLOSE = 101, 101  # echocaster's "Einstellungen...", echopoint's "Beenden"
 OK_BUTTON = 7  # the dialog's OK in wininspect's list of its children
 ROLES = {1: ("operates", ["echocaster"]), 2: ("both", ["echocaster", "echopoint"]),
          3: ("follows", ["echopoint"]), 4: ("follows", ["echopoint"])}
 WIRE = 5
 WIFI = "10.78.0.3/24"
-OLDER = "0.9.0"
 SEQ = re.compile(r' Seq="(\d+)"')
 CRASH = re.compile(r"^wine: Unhandled", re.M)
-LISTENING = re.compile(r'OutputDebugStringA "TCVUDPReceiver: listening on ([^"]*)"')
 # What the prefixes need for the day: the firewall's stand-in, no Linux menu entries, a crash
 # that ends the program instead of waiting in a dialog, Wine's own frame for the dialog.
 REGISTRY = """Windows Registry Editor Version 5.00
@@ -87,19 +81,7 @@ class StepFailed(Exception):
 
 def configuration(build):
     """The setup and what builds an older one, from the environment or the build's cache."""
-    cache = {}
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
-        for line in f:
-            name, _, value = line.rstrip("\n").partition("=")
-            cache[name.split(":")[0]] = value
-    names = {"CV_PRODUCT": "CMAKE_PROJECT_NAME", "CV_VERSION": "CMAKE_PROJECT_VERSION", "CV_SETUP": "CV_SETUP",
-             "CV_SETUP_FILES": "CV_SETUP_FILES", "CV_SETUP_SCRIPT": "CV_SETUP_SCRIPT", "CV_MAKENSIS": "MAKENSIS",
-             "CV_PUBLISHER": "CV_PUBLISHER"}
-    for env, key in names.items():
-        os.environ.setdefault(env, cache.get(key, ""))
-    os.environ.setdefault("CV_NETSH_STANDIN", os.path.join(build, "tests", "installer", "netsh.exe"))
-    files = ("CV_SETUP", "CV_SETUP_FILES", "CV_SETUP_SCRIPT", "CV_MAKENSIS", "CV_NETSH_STANDIN")
-    missing = [env for env in files if not os.path.exists(os.environ[env])]
+    missing = setups.configuration(build)
     if missing:
         raise StepFailed("build the setup first (tools/installer): missing %s" % ", ".join(missing))
 
@@ -143,7 +125,7 @@ class Writer:
 
     def __init__(self, lan, plan, log):
         self.plan, self.sent, self.stopped = plan, {}, threading.Event()
-        self.process = lan.start(1, "standin", "write", OUT_SLOT, "--utf8", stdin=subprocess.PIPE, stderr=log)
+        self.process = cantivo.writer(lan, 1, stderr=log)
         self.begun = now()
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
@@ -198,9 +180,9 @@ def from_mailslot(line):
 
 
 def from_wire(line):
-    """A line of listener.py: TTL HEX of the datagram; the text after its 7-byte header."""
+    """A line of the wire listener: TTL HEX of the datagram; the text after its header."""
     try:
-        return bytes.fromhex(line.split()[1])[7:].decode("utf-8", "replace")
+        return bytes.fromhex(line.split()[1])[len(HEADER):].decode("utf-8", "replace")
     except (IndexError, ValueError):
         return None
 
@@ -227,19 +209,7 @@ class Hall:
 
     def running(self, host):
         """The programs of ours that run on the PC."""
-        pids = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (self.lan.name, host)], capture_output=True,
-                              text=True).stdout.split()
-        found = set()
-        for pid in pids:
-            try:
-                command = open("/proc/%s/cmdline" % pid, "rb").read()
-                state = open("/proc/%s/stat" % pid, "rb").read().rsplit(b")", 1)[1].split()[0]
-            except OSError:
-                continue
-            for program in WINDOW:
-                if (program + ".exe").encode() in command and state != b"Z":
-                    found.add(program)
-        return found
+        return {program for program in WINDOW if self.lan.pids(host, program)}
 
     def expect(self, host, program, running):
         """Tells the watch whether the program should run; before ending it, after starting it."""
@@ -271,8 +241,8 @@ class Hall:
                     chunk = f.read()
                 end = chunk.rfind(b"\n") + 1
                 read[host] += end
-                for address in LISTENING.findall(chunk[:end].decode("latin-1")):
-                    self.listened[host].append((now(), address))
+                for bound in listening(chunk[:end].decode("latin-1")):
+                    self.listened[host].append((now(), bound))
 
     def look_at_boxes(self):
         for host, boxes in self.each(self.lan.boxes).items():
@@ -290,9 +260,9 @@ class Hall:
     def wine_logged(self, host, *argv, timeout=180):
         """A Windows command line on a PC with Wine's output (and the programs it starts) in the
         PC's log; returns its exit code."""
-        env = dict(os.environ, WINEDEBUG=TRAIL)
+        env = dict(os.environ, WINEDEBUG=TRAIL_DEBUG)
         with open(self.logs[host], "ab") as log:
-            return subprocess.run([VLAN, "exec", self.lan.name, str(host), WINE_RUN] + list(argv), env=env,
+            return subprocess.run(self.lan.command(host, [WINE_RUN] + list(argv)), env=env,
                                   stdin=subprocess.DEVNULL, stdout=log, stderr=log, timeout=timeout).returncode
 
     def prepare(self):
@@ -300,8 +270,7 @@ class Hall:
         with open(registry, "w", encoding="utf-16") as f:
             f.write(REGISTRY.replace("\n", "\r\n"))
         for host in ROLES:
-            shutil.copy(os.environ["CV_NETSH_STANDIN"],
-                        os.path.join(self.lan.prefix(host), "drive_c", "windows", "system32", "netsh.exe"))
+            setups.install_netsh_standin(self.lan, host, os.environ["CV_NETSH_STANDIN"], override=False)
             open(self.logs[host], "wb").close()
         self.each(lambda host: self.lan.wine(host, "regedit", "/S", "Z:" + registry.replace("/", "\\")))
         # PC 3 has Wi-Fi beside its LAN: an adapter that stays up, on which no sender is heard.
@@ -331,7 +300,7 @@ class Hall:
     def logon(self, hosts):
         """A new logon: a fresh wineserver, and wineboot runs the Run entries."""
         for host in hosts:
-            subprocess.run([VLAN, "exec", self.lan.name, str(host), "wineserver", "-k"], check=False)
+            subprocess.run(self.lan.command(host, ["wineserver", "-k"]), check=False)
         self.each(lambda host: self.wine_logged(host, "wineboot"), hosts)
         self.wait_programs(hosts, "logon")
 
@@ -430,10 +399,9 @@ class Day:
 
     def listen(self):
         """Cantivo's stand-ins on the following PCs, a listener on the wire."""
-        self.cantivo = {host: Arrivals(self.lan.start(host, "standin", "listen", IN_SLOT, stdin=subprocess.PIPE),
-                                       from_mailslot) for host in (2, 3, 4)}
-        self.wire = Arrivals(self.lan.popen(WIRE, [sys.executable, os.path.join(HERE, "listener.py"),
-                                                   "198.18.0.%d" % WIRE]), from_wire)
+        self.cantivo = {host: Arrivals(cantivo.Cantivo(self.lan, host, wait=0).process, from_mailslot)
+                        for host in (2, 3, 4)}
+        self.wire = Arrivals(wire.listener(self.lan, WIRE, wait=0).process, from_wire)
         for feed in list(self.cantivo.values()) + [self.wire]:
             if not feed.ready.wait(90):
                 raise StepFailed("a stand-in for Cantivo or the wire listener did not start")
@@ -455,7 +423,7 @@ class Day:
     # The events --------------------------------------------------------------------------------------
 
     def network_up(self):
-        self.lan.ip(3, "addr", "add", "198.18.0.3/24", "dev", "eth0")
+        self.lan.ip(3, "addr", "add", address(3) + "/24", "dev", "eth0")
         self.hall.end_away(3)
         time.sleep(1)
         self.lan.ip(3, "addr", "add", WIFI, "dev", "wifi")
@@ -466,12 +434,12 @@ class Day:
         # socket goes on hearing on an adapter that only lost its address).
         self.hall.begin_away(3)
         self.lan.ip(3, "link", "set", "eth0", "down")
-        self.lan.ip(3, "addr", "del", "198.18.0.3/24", "dev", "eth0")
+        self.lan.ip(3, "addr", "del", address(3) + "/24", "dev", "eth0")
         say("PC 3: LAN cable out, its address gone; Wi-Fi stays")
         time.sleep(GAP)
         self.lan.ip(3, "link", "set", "eth0", "up")
         self.lan.route(3, True)
-        self.lan.ip(3, "addr", "add", "198.18.0.3/24", "dev", "eth0")
+        self.lan.ip(3, "addr", "add", address(3) + "/24", "dev", "eth0")
         self.hall.end_away(3)
         say("PC 3: LAN back with its address")
 
@@ -486,7 +454,7 @@ class Day:
             self.writer.stop(finished=False)
             self.everyone_away[-1][1] = now()
         self.hall.settings_dialog(end)
-        if not os.path.exists(settings_file(self.lan, 1)):
+        if not os.path.exists(settingsfile.path(self.lan, 1)):
             raise StepFailed("no settings file on PC 1 after its session end")
         say("PC 1: session ended with the settings dialog open; the service pauses")
 
@@ -508,11 +476,10 @@ class Day:
             hall.crashes[4].append("echopoint did not end within 20 s of Beenden")
         say("PC 4: echopoint ended")
         time.sleep(3)
-        log = open(hall.logs[4], "ab")
-        program = "C:\\Program Files\\%s\\echopoint.exe" % os.environ["CV_PRODUCT"]  # as the Start menu does
-        self.restarted.append(self.lan.popen(4, [WINE_RUN, program], env=dict(os.environ, WINEDEBUG=TRAIL),
-                                             stdout=log, stderr=log))
-        if not self.lan.wait_window(4, RECEIVER, 60):
+        installed = "C:\\Program Files\\%s\\echopoint.exe" % os.environ["CV_PRODUCT"]  # as the Start menu does
+        program = Program(self.lan, 4, "echopoint", exe=installed, trail=hall.logs[4])
+        self.restarted.append(program)
+        if not program.wait_window(60):
             raise StepFailed("echopoint on PC 4 did not start again")
         hall.expect(4, "echopoint", True)
         hall.end_away(4)
@@ -523,8 +490,8 @@ class Day:
         for host, (_, programs) in ROLES.items():
             for program in programs:
                 self.hall.end_session(host, program)
-        for process in self.restarted:
-            code = process.wait(timeout=30)
+        for program in self.restarted:
+            code = program.wait(30)
             if code != 0:
                 self.hall.crashes[4].append("echopoint ended with exit code %d" % code)
 
@@ -593,15 +560,8 @@ def settle(feeds, quiet=5.0, limit=120):
         time.sleep(0.5)
 
 
-def settings_file(lan, host):
-    users = glob.glob(os.path.join(lan.prefix(host), "drive_c", "users", "*", "AppData", "Local"))
-    users = [folder for folder in users if os.sep + "Public" + os.sep not in folder]
-    return os.path.join(users[0] if users else "", "Cantivo", "Remote Sender", "RemoteSender.cfg")
-
-
 def day(args, build, scratch):
-    from test_installer import build_older_setup  # reads the configuration at its import
-    older, _ = build_older_setup(scratch)
+    older, _ = setups.build_older_setup(scratch)
     say("older setup %s built" % OLDER)
     hall = Hall(build, scratch)
     try:
@@ -622,7 +582,7 @@ def main():
     args = parser.parse_args()
     args.texts = args.texts or (400 if args.short else 3000)
     args.minutes = args.minutes or (1.2 if args.short else 24.0)
-    build = os.environ.get("CV_BUILD_WIN", os.path.join(HERE, "..", "..", "build", "win"))
+    build = BUILD
     scratch = tempfile.mkdtemp(prefix="soak-")
     try:
         configuration(build)

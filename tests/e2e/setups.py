@@ -1,0 +1,63 @@
+"""The setup on the virtual LAN: what builds it (from the environment ctest gives, or from the
+build's cache), an older setup packed from the same script, and the recording stand-in for
+netsh.exe in a PC's Wine (Wine has no firewall)."""
+import os
+import shutil
+import subprocess
+
+OLDER = "0.9.0"
+SUBNET_ONLY = " remoteip=localsubnet"  # what the firewall rule of 1.0.0 lacked
+
+
+def configuration(build):
+    """Fills in what the environment lacks of the setup's files and tools from the build's cache;
+    the names of those that do not exist."""
+    cache = {}
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            name, _, value = line.rstrip("\n").partition("=")
+            cache[name.split(":")[0]] = value
+    names = {"CV_PRODUCT": "CMAKE_PROJECT_NAME", "CV_VERSION": "CMAKE_PROJECT_VERSION", "CV_SETUP": "CV_SETUP",
+             "CV_SETUP_FILES": "CV_SETUP_FILES", "CV_SETUP_SCRIPT": "CV_SETUP_SCRIPT", "CV_MAKENSIS": "MAKENSIS",
+             "CV_PUBLISHER": "CV_PUBLISHER"}
+    for env, key in names.items():
+        os.environ.setdefault(env, cache.get(key, ""))
+    os.environ.setdefault("CV_NETSH_STANDIN", os.path.join(build, "tests", "installer", "netsh.exe"))
+    files = ("CV_SETUP", "CV_SETUP_FILES", "CV_SETUP_SCRIPT", "CV_MAKENSIS", "CV_NETSH_STANDIN")
+    return [env for env in files if not os.path.exists(os.environ[env])]
+
+
+def makensis(files, version, outfile, script=None, env=None, *defines):
+    """Packs a setup of the files at that version (from this build's script unless told)."""
+    given = os.environ
+    subprocess.run([given["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + given["CV_PRODUCT"], "-DVERSION=" + version,
+                    "-DPUBLISHER=" + given["CV_PUBLISHER"], "-DFILES=" + files, "-DOUTFILE=" + outfile]
+                   + list(defines) + [script or given["CV_SETUP_SCRIPT"]], check=True, env=env)
+
+
+def build_older_setup(folder):
+    """The setup at version OLDER, from this build's script, with marked copies of the programs
+    and the firewall rule open to every address; the setup and its files."""
+    files = os.path.join(folder, "files")
+    shutil.copytree(os.environ["CV_SETUP_FILES"], files)
+    for program in ("echocaster", "echopoint"):
+        with open(os.path.join(files, program + ".exe"), "ab") as exe:
+            exe.write(b"older build")
+    with open(os.environ["CV_SETUP_SCRIPT"], encoding="utf-8") as f:
+        text = f.read()
+    assert text.count(SUBNET_ONLY) == 1, "the rule's subnet is not where the test expects it"
+    script = os.path.join(folder, "older.nsi")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(text.replace(SUBNET_ONLY, ""))
+    shutil.copy(os.path.join(os.path.dirname(os.environ["CV_SETUP_SCRIPT"]), "texts.nsh"), folder)  # what it includes
+    setup = os.path.join(folder, "older-setup.exe")
+    makensis(files, OLDER, setup, script)
+    return setup, files
+
+
+def install_netsh_standin(lan, host, standin, override=True):
+    """The recording stand-in for netsh.exe in the PC's Wine; override: Wine takes it before its
+    own (else the caller's registry says so)."""
+    shutil.copy(standin, lan.path(host, "windows", "system32", "netsh.exe"))
+    if override:
+        lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native", "/f")
