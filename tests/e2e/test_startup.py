@@ -11,7 +11,7 @@ from e2e.constants import WINDOW as PROGRAMS  # noqa: E402
 from e2e.lan import Lan, Lines, until  # noqa: E402
 from e2e.program import Programs  # noqa: E402
 
-REFUSAL_SECONDS = 8
+REFUSAL_SECONDS = 20  # room for a slow start when many suites run at once
 RETRY_SECONDS = 2
 
 
@@ -44,9 +44,12 @@ class Startup(Programs, unittest.TestCase):
     def refused_at_start(self, program, announce):
         shell = Lines(self.lan.start(1, "busyshell", "refuse", str(REFUSAL_SECONDS), *(["announce"] * announce)))
         self.assertEqual((shell.next(60) or "").strip(), "refusing")
+        refusing = time.time()
         process = self.start(program)
         time.sleep(RETRY_SECONDS + 1)
-        self.assertFalse(self.lan.tray_shows_icons(1), "the refusing shell was passed by")
+        shows = self.lan.tray_shows_icons(1)
+        self.assertLess(time.time() - refusing, REFUSAL_SECONDS, "the start took longer than the refusal")
+        self.assertFalse(shows, "the refusing shell was passed by")
         self.assert_running_without_box({program: process})
 
         refused = shell.next(REFUSAL_SECONDS + 10)
