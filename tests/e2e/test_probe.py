@@ -158,7 +158,9 @@ class Probe(Programs, unittest.TestCase):
         self.ip("-n", h, "link", "set", "eth0", "up")
         self.ip("-n", h, "route", "add", "224.0.0.0/4", "dev", "eth0")
         # Wine keeps the adapters it saw until the PC's Wine ends, as a PC restarted after the change
-        subprocess.run(self.lan.command(3, ["wineserver", "-k"]), check=True)
+        # (a Wine that ended by itself already leaves nothing to end)
+        subprocess.run(self.lan.command(3, ["wineserver", "-k"]), check=False)
+
     def test_adapters_names_the_adapter_a_running_echopoint_binds(self):
         topologies = [  # set-up, the adapter echopoint binds, whether the PC then follows
             (self.add_virtual_adapter, "eth0", "198.18.0.3", True),
