@@ -122,57 +122,47 @@ void Program(TReport& Report, const char* Name, const std::vector<unsigned long>
     Report.Finding(Name, Say({"not running", "l\303\244uft nicht"}));
 }
 
-void RemoteSender(TReport& Report, const TStatusFacts& Facts, bool Needed) {
-  const std::string Label = "Cantivo\\RemoteSender";
-  const bool Runs = !Facts.Echocasters.empty();
-  switch (Facts.RemoteSender.State) {
+// What a mailslot's state says, by whether it exists and whether its program runs. Missing is
+// a problem wherever the mailslot is needed; existing without the program only where noted.
+struct TMailslotTexts {
+  TText ExistsRunning, ExistsIdle, MissingRunning, MissingIdle;
+  bool ExistsIdleIsProblem;
+};
+
+void Mailslot(TReport& Report, const std::string& Label, const TFinding& Found, bool Runs, bool Needed,
+              const TMailslotTexts& Texts) {
+  switch (Found.State) {
     case TFound::Unknown:
-      return Report.CannotTell(Label, Facts.RemoteSender.Error);
+      return Report.CannotTell(Label, Found.Error);
     case TFound::Yes:
-      if (Runs)
-        return Report.Finding(Label, Say({"exists: echocaster reads what Cantivo writes",
-                                          "besteht: echocaster liest, was Cantivo schreibt"}));
-      return Report.Finding(Label,
-                            Say({"exists, but echocaster does not run: another program owns it",
-                                 "besteht, aber echocaster l\303\244uft nicht: ein anderes Programm besitzt ihn"}),
-                            Needed);
+      if (Runs) return Report.Finding(Label, Say(Texts.ExistsRunning));
+      return Report.Finding(Label, Say(Texts.ExistsIdle), Needed && Texts.ExistsIdleIsProblem);
     case TFound::No:
-      if (Runs)
-        return Report.Finding(Label,
-                              Say({"missing, although echocaster runs: it could not create it",
-                                   "fehlt, obwohl echocaster l\303\244uft: es konnte ihn nicht anlegen"}),
-                              Needed);
-      return Report.Finding(Label,
-                            Say({"missing: echocaster does not run, and what Cantivo writes goes nowhere",
-                                 "fehlt: echocaster l\303\244uft nicht, und was Cantivo schreibt, geht ins Leere"}),
-                            Needed);
+      return Report.Finding(Label, Say(Runs ? Texts.MissingRunning : Texts.MissingIdle), Needed);
   }
 }
 
+void RemoteSender(TReport& Report, const TStatusFacts& Facts, bool Needed) {
+  Mailslot(Report, "Cantivo\\RemoteSender", Facts.RemoteSender, !Facts.Echocasters.empty(), Needed,
+           {{"exists: echocaster reads what Cantivo writes", "besteht: echocaster liest, was Cantivo schreibt"},
+            {"exists, but echocaster does not run: another program owns it",
+             "besteht, aber echocaster l\303\244uft nicht: ein anderes Programm besitzt ihn"},
+            {"missing, although echocaster runs: it could not create it",
+             "fehlt, obwohl echocaster l\303\244uft: es konnte ihn nicht anlegen"},
+            {"missing: echocaster does not run, and what Cantivo writes goes nowhere",
+             "fehlt: echocaster l\303\244uft nicht, und was Cantivo schreibt, geht ins Leere"},
+            true});
+}
+
 void Messages(TReport& Report, const TStatusFacts& Facts, bool Needed) {
-  const std::string Label = "Cantivo\\Messages";
-  const bool Runs = !Facts.Echopoints.empty();
-  switch (Facts.Messages.State) {
-    case TFound::Unknown:
-      return Report.CannotTell(Label, Facts.Messages.Error);
-    case TFound::Yes:
-      if (Runs)
-        return Report.Finding(Label, Say({"exists: Cantivo listens for echopoint's texts",
-                                          "besteht: Cantivo wartet auf echopoints Texte"}));
-      return Report.Finding(Label, Say({"exists: Cantivo listens", "besteht: Cantivo wartet"}));
-    case TFound::No:
-      if (Runs)
-        return Report.Finding(Label,
-                              Say({"missing: Cantivo does not run or does not listen, and echopoint's texts go "
-                                   "nowhere",
-                                   "fehlt: Cantivo l\303\244uft nicht oder wartet nicht, und echopoints Texte gehen "
-                                   "ins Leere"}),
-                              Needed);
-      return Report.Finding(Label,
-                            Say({"missing: Cantivo does not run or does not listen",
-                                 "fehlt: Cantivo l\303\244uft nicht oder wartet nicht"}),
-                            Needed);
-  }
+  Mailslot(Report, "Cantivo\\Messages", Facts.Messages, !Facts.Echopoints.empty(), Needed,
+           {{"exists: Cantivo listens for echopoint's texts", "besteht: Cantivo wartet auf echopoints Texte"},
+            {"exists: Cantivo listens", "besteht: Cantivo wartet"},
+            {"missing: Cantivo does not run or does not listen, and echopoint's texts go nowhere",
+             "fehlt: Cantivo l\303\244uft nicht oder wartet nicht, und echopoints Texte gehen ins Leere"},
+            {"missing: Cantivo does not run or does not listen",
+             "fehlt: Cantivo l\303\244uft nicht oder wartet nicht"},
+            false});
 }
 
 void Port(TReport& Report, const TStatusFacts& Facts, bool Needed) {
