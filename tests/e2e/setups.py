@@ -58,6 +58,9 @@ def build_older_setup(folder):
 def install_netsh_standin(lan, host, standin, override=True):
     """The recording stand-in for netsh.exe in the PC's Wine; override: Wine takes it before its
     own (else the caller's registry says so)."""
-    shutil.copy(standin, lan.path(host, "windows", "system32", "netsh.exe"))
+    netsh = lan.path(host, "windows", "system32", "netsh.exe")
+    if os.path.exists(netsh):
+        os.remove(netsh)  # a hard link to every PC's netsh (tools/wine-run): never written in place
+    shutil.copy(standin, netsh)
     if override:
         lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native", "/f")
