@@ -34,6 +34,9 @@
 //   wininspect capture CLASS FILE        the client area's pixels as a binary PPM file
 //   wininspect menu                      the items of the visible pop-up menu, one a line
 //   wininspect tray-tips                 the tooltips of the notification area's icons
+//   wininspect serve                     the commands above from standard input, one a line,
+//                                        words separated by tabs; after each command's output
+//                                        a line of RS (0x1E) and its exit code
 // WINDOW: a handle (0x hex) or a class, whose first window is meant. The menu and the tooltips
 // belong to other processes, whose menus and tooltip texts Wine lets no other process read:
 // uiprobe.dll (beside this program) is loaded into them to read those.
@@ -424,9 +427,7 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int Argc, char** Argv) {
+int Run(int Argc, char** Argv) {
   const std::string Verb = Argc > 1 ? Argv[1] : "";
   if (Verb == "list") return List();
   if (Verb == "boxes") return Boxes();
@@ -456,3 +457,32 @@ int main(int Argc, char** Argv) {
   if (Verb == "capture" && Argc > 3) return Capture(Argv[2], Argv[3]);
   return Usage();
 }
+
+// One command line from standard input, split at its tabs; false at the input's end.
+bool ReadCommand(std::vector<std::string>& Words) {
+  Words = {"wininspect", ""};
+  int C;
+  while ((C = std::getchar()) != EOF && C != '\n') {
+    if (C == '\t')
+      Words.emplace_back();
+    else if (C != '\r')
+      Words.back() += static_cast<char>(C);
+  }
+  return C != EOF || Words.size() > 2 || !Words.back().empty();
+}
+
+// Command after command in one process: a Wine process per look costs more than the look.
+int Serve() {
+  for (std::vector<std::string> Words; ReadCommand(Words);) {
+    std::vector<char*> Argv;
+    for (std::string& Word : Words) Argv.push_back(Word.data());
+    const int Code = Run(static_cast<int>(Argv.size()), Argv.data());
+    std::printf("\x1e%d\n", Code);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int Argc, char** Argv) { return Argc > 1 && std::strcmp(Argv[1], "serve") == 0 ? Serve() : Run(Argc, Argv); }

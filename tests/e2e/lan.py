@@ -12,6 +12,7 @@ import tempfile
 import time
 
 from .constants import ROOT, TRAY_WINDOW
+from .inspector import Inspector
 
 VLAN = os.path.join(ROOT, "tools", "vlan")
 WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
@@ -38,17 +39,18 @@ class Lan:
         """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
         others when prepared."""
         self.name, self.hosts, self.build = name, hosts, build
-        self.processes, self.prepared = [], set()
+        self.processes, self.prepared, self.inspectors = [], set(), {}
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
         for i in range(1, hosts + 1) if windows is None else windows:
             self.prepare(i)
 
     def prepare(self, host):
-        """Makes the PC's Wine prefix unless it has one; True when it was made now."""
+        """Makes the PC's Wine prefix unless it has one and starts its Wine, which then runs as on a
+        PC someone has logged on to (its inspector keeps it); True when it was made now."""
         if host in self.prepared:
             return False
-        self.popen(host, [WINE_RUN, "cmd", "/c", "exit"], stdout=subprocess.DEVNULL).wait(timeout=300)
+        self.run(host, "wininspect", "exists", "-", timeout=300)
         self.prepared.add(host)
         return True
 
@@ -92,7 +94,12 @@ class Lan:
         return self.popen(host, [WINE_RUN, self.exe(program)] + list(args), **kw)
 
     def run(self, host, program, *args, input=None, timeout=60):
-        """Runs a Windows tool of the build to its end; returns its exit code and output."""
+        """Runs a Windows tool of the build to its end; returns its exit code and output.
+        wininspect's commands go to the one kept running on the PC, unless it is busy."""
+        if program == "wininspect" and input is None:
+            answer = self.inspectors.setdefault(host, Inspector(self, host)).run(list(args), timeout)
+            if answer is not None:
+                return answer
         return self.wine(host, self.exe(program), *args, input=input, timeout=timeout)
 
     def wine(self, host, *argv, input=None, timeout=60, env=None, encoding="utf-8"):
@@ -133,6 +140,10 @@ class Lan:
     def tray_shows_icons(self, host):
         """Wine draws a PC's notification area as a window that is visible while it holds icons."""
         return self.window_visible(host, TRAY_WINDOW)
+
+    def wait_tray(self, host, shown, timeout=5):
+        """True once the PC's notification area shows icons (shown) or none (not shown)."""
+        return until(lambda: self.tray_shows_icons(host) == shown, timeout)
 
     def wait_visible(self, host, cls, timeout=10):
         return until(lambda: self.window_visible(host, cls), timeout)

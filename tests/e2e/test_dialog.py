@@ -258,7 +258,7 @@ class Dialog(unittest.TestCase):
         for how in (WM_COMMAND, TRAY_CALLBACK):
             with self.subTest(how=how):
                 self.lan.run(1, "wininspect", "activate", "Notepad")
-                self.assertEqual(self.lan.inspect(1, "foreground")[0][0], "Notepad")
+                self.assertTrue(until(lambda: self.lan.inspect(1, "foreground")[0][0] == "Notepad", 10))
                 if how == WM_COMMAND:
                     self.lan.post(1, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
                 else:
@@ -279,7 +279,7 @@ class Dialog(unittest.TestCase):
                 self.open()
                 self.assertEqual(self.program.end_by(way, 10), 0)
                 self.assertFalse(self.lan.window_exists(1, DIALOG))
-                self.assertFalse(self.lan.tray_shows_icons(1))
+                self.assertTrue(self.lan.wait_tray(1, False), "the icon outlived the program")
 
     def test_a_message_written_while_it_is_open_goes_out_at_once(self):
         self.start()

@@ -58,6 +58,7 @@ class Language(Programs, unittest.TestCase):
             subprocess.run(["import", "-window", "root", "-crop", "240x80+0+0", screenshot], check=True)
         code, out = self.lan.run(host, "wininspect", "menu")
         self.lan.post(host, window, WM_CANCELMODE)
+        self.assertTrue(until(lambda: not self.lan.window_visible(host, POPUP_MENU), 10), "the menu stays")
         self.assertEqual(code, 0)
         return out.splitlines()
 

@@ -29,7 +29,7 @@ class Sender(Programs, unittest.TestCase):
 
     def setUp(self):
         self.program = self.start_program(1, "echocaster")
-        self.assertTrue(self.lan.tray_shows_icons(1))
+        self.assertTrue(self.lan.wait_tray(1, True))
 
     def write(self, texts):
         return cantivo.write(self.lan, 1, texts)
@@ -121,14 +121,14 @@ class Sender(Programs, unittest.TestCase):
         self.program.end_by("Beenden", 10)
         print("ended %.2f s after the command" % (time.time() - started), file=sys.stderr)
         self.assertFalse(self.lan.window_exists(1, SENDER))
-        self.assertFalse(self.lan.tray_shows_icons(1))
+        self.assertTrue(self.lan.wait_tray(1, False), "the icon outlived the program")
         code, _ = self.write(["nowhere"])
         self.assertNotEqual(code, 0, "the mailslot outlived the program")
         self.assertTrue(self.wire.silent(1))
 
     def test_end_of_the_session_ends_it_cleanly(self):
         self.assertEqual(self.program.ask_to_end("session messages"), 1)
-        self.assertFalse(self.lan.tray_shows_icons(1), "the icon outlived the session")
+        self.assertTrue(self.lan.wait_tray(1, False), "the icon outlived the session")
         code, _ = self.write(["nowhere"])
         self.assertNotEqual(code, 0, "the mailslot outlived the session")
         self.program.wait(timeout=10)
@@ -136,7 +136,7 @@ class Sender(Programs, unittest.TestCase):
 
     def test_closing_the_window_ends_it_cleanly(self):
         self.program.end_by("WM_CLOSE", 10)
-        self.assertFalse(self.lan.tray_shows_icons(1))
+        self.assertTrue(self.lan.wait_tray(1, False), "the icon outlived the program")
 
 
 if __name__ == "__main__":

@@ -60,7 +60,7 @@ class Startup(Programs, unittest.TestCase):
         print("%s: icon %.1f s after the shell took icons again" % (program, time.time() - started), file=sys.stderr)
         self.assert_running_without_box({program: process})
         self.close(program, process)
-        self.assertFalse(self.lan.tray_shows_icons(1), "the icon outlived the program")
+        self.assertTrue(self.lan.wait_tray(1, False), "the icon outlived the program")
 
     def test_taskbar_created_while_the_shell_holds_the_icons_changes_nothing(self):
         processes = {program: self.start(program) for program in PROGRAMS}
@@ -71,7 +71,7 @@ class Startup(Programs, unittest.TestCase):
         self.assertTrue(self.lan.tray_shows_icons(1))
         for program, process in processes.items():
             self.close(program, process)
-        self.assertFalse(self.lan.tray_shows_icons(1), "an icon outlived its program")
+        self.assertTrue(self.lan.wait_tray(1, False), "an icon outlived its program")
 
 
 if __name__ == "__main__":

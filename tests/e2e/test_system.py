@@ -91,7 +91,7 @@ class System(Programs, unittest.TestCase):
         started = time.time()
         self.receivers[2].end_by("Beenden", 15)
         print("echopoint ended %.2f s after the command" % (time.time() - started), file=sys.stderr)
-        self.assertFalse(self.lan.tray_shows_icons(2))
+        self.assertTrue(self.lan.wait_tray(2, False), "the icon outlived the program")
         self.write(["after the end"])
         self.assertEqual([t for _, t in self.received(3, 1)], ["after the end"])
         self.assertTrue(self.cantivo[2].silent(1))
