@@ -35,10 +35,12 @@ def until(condition, timeout):
 
 
 class Lan:
-    def __init__(self, name, hosts, build=BUILD, windows=None):
+    def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True):
         """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
-        others when prepared."""
-        self.name, self.hosts, self.build = name, hosts, build
+        others when prepared. keep_wine: each PC's Wine runs from then on, as on a PC someone has
+        logged on to, kept by a wininspect that takes the tests' looks; otherwise a PC's Wine ends
+        with its last program and each look is a wininspect of its own."""
+        self.name, self.hosts, self.build, self.keep_wine = name, hosts, build, keep_wine
         self.processes, self.prepared, self.inspectors = [], set(), {}
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
@@ -46,8 +48,8 @@ class Lan:
             self.prepare(i)
 
     def prepare(self, host):
-        """Makes the PC's Wine prefix unless it has one and starts its Wine, which then runs as on a
-        PC someone has logged on to (its inspector keeps it); True when it was made now."""
+        """Makes the PC's Wine prefix unless it has one and starts its Wine; True when it was made
+        now."""
         if host in self.prepared:
             return False
         self.run(host, "wininspect", "exists", "-", timeout=300)
@@ -95,8 +97,9 @@ class Lan:
 
     def run(self, host, program, *args, input=None, timeout=60):
         """Runs a Windows tool of the build to its end; returns its exit code and output.
-        wininspect's commands go to the one kept running on the PC, unless it is busy."""
-        if program == "wininspect" and input is None:
+        With keep_wine, wininspect's commands go to the one kept running on the PC, unless it is
+        busy."""
+        if program == "wininspect" and input is None and self.keep_wine:
             answer = self.inspectors.setdefault(host, Inspector(self, host)).run(list(args), timeout)
             if answer is not None:
                 return answer

@@ -103,7 +103,9 @@ class Setup(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp()
         cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
         cls.older, cls.older_files = build_older_setup(cls.scratch)
-        cls.lan = Lan("setup%d" % (os.getpid() % 100), 3, BUILD)
+        # Each setup on a PC whose Wine ended with the programs before it: in a Wine kept running
+        # the third wizard of a session has come without its page.
+        cls.lan = Lan("setup%d" % (os.getpid() % 100), 3, BUILD, keep_wine=False)
         cls.addClassCleanup(cls.lan.down)  # also when the set-up fails half-way
         cls.before = {}
         for host in ROLES:
