@@ -471,8 +471,12 @@ bool ReadCommand(std::vector<std::string>& Words) {
   return C != EOF || Words.size() > 2 || !Words.back().empty();
 }
 
-// Command after command in one process: a Wine process per look costs more than the look.
+// Command after command in one process: a Wine process per look costs more than the look. Its
+// desktop is made at once, and the process stays one of its users: Wine then keeps the desktop
+// (and the notification area) up between programs, as Windows does, instead of ending it after
+// the last program and starting it anew with the next.
 int Serve() {
+  GetDesktopWindow();
   for (std::vector<std::string> Words; ReadCommand(Words);) {
     std::vector<char*> Argv;
     for (std::string& Word : Words) Argv.push_back(Word.data());
