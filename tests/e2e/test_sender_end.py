@@ -36,6 +36,13 @@ class SenderEnd(unittest.TestCase):
         self.assertEqual(code, 0, "the message could not be posted")
         return int(out.split()[1])
 
+    @staticmethod
+    def written(writer):
+        """The counter after each write the writer has printed, by number."""
+        writer.output.seek(0)
+        lines = [line.split() for line in writer.output.read().decode("ascii", "replace").splitlines()]
+        return {int(w[1]): int(w[3]) for w in lines if w[:1] == ["w"]}
+
     def test_every_text_written_before_each_end_goes_out(self):
         rng = random.Random(18)
         written = lost = 0
@@ -54,14 +61,14 @@ class SenderEnd(unittest.TestCase):
             except Hang:
                 self.fail("cycle %d: echocaster did not end within 15 s" % cycle)
             durations.append(time.time() - started)
-            # Under Wine the writer goes on into the gone mailslot, and blocks there after a while.
-            time.sleep(0.5)
+            # Under Wine the writer goes on into the gone mailslot, and blocks there after a while:
+            # once it has printed a write after the end, it has printed every one before.
+            until(lambda: max(self.written(writer).values(), default=-1) >= now, 2)
             writer.stop()
-            writer.output.seek(0)
-            lines = [line.split() for line in writer.output.read().decode("ascii", "replace").splitlines()]
-            done = {int(w[1]): int(w[3]) for w in lines if w[:1] == ["w"]}  # the counter after each write
-            stopwatch.settle([(self.wire, PORT)], writer.tag, len(done), quiet=1)
+            done = self.written(writer)
             due = sorted(i for i, t in done.items() if t < now)
+            # echocaster has ended: what it sent is on its way to the wire already.
+            stopwatch.settle([(self.wire, PORT)], writer.tag, len(due), quiet=1)
             seqs = [a.seq for a in self.wire.arrivals(writer.tag, PORT)]
             missing = sorted(set(due) - set(seqs))
             written, lost = written + len(due), lost + len(missing)
