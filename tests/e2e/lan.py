@@ -4,6 +4,7 @@ Each PC is a network namespace with its own Wine prefix (tools/vlan); the progra
 under Wine and are judged by what a foreign party sees: datagrams on the wire, messages in a
 mailslot, windows on the screen.
 """
+import concurrent.futures
 import glob
 import os
 import select
@@ -34,6 +35,18 @@ def until(condition, timeout):
     return True
 
 
+def polled(get, wanted, timeout):
+    """Polls get() until wanted(its value) holds or the time is up; returns the last value."""
+    found = []
+
+    def reached():
+        found[:] = [get()]
+        return wanted(found[0])
+
+    until(reached, timeout)
+    return found[0]
+
+
 class Lan:
     def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True):
         """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
@@ -44,8 +57,8 @@ class Lan:
         self.processes, self.prepared, self.inspectors = [], set(), {}
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
-        for i in range(1, hosts + 1) if windows is None else windows:
-            self.prepare(i)
+        with concurrent.futures.ThreadPoolExecutor() as pool:  # the PCs boot side by side
+            list(pool.map(self.prepare, range(1, hosts + 1) if windows is None else windows))
 
     def prepare(self, host):
         """Makes the PC's Wine prefix unless it has one and starts its Wine; True when it was made
@@ -122,14 +135,7 @@ class Lan:
 
     def wait_boxes(self, host, count, timeout=10):
         """The message boxes on a PC, once there are count of them or the time is up."""
-        found = []
-
-        def enough():
-            found[:] = self.boxes(host)
-            return len(found) >= count
-
-        until(enough, timeout)
-        return found
+        return polled(lambda: self.boxes(host), lambda boxes: len(boxes) >= count, timeout)
 
     def close_boxes(self, host):
         self.run(host, "wininspect", "close-boxes")

@@ -11,7 +11,7 @@ from e2e import cantivo, settingsfile, wire  # noqa: E402
 from e2e.constants import (BM_GETCHECK, BM_SETCHECK, DIALOG, IDM_EINSTELLUNGEN1, SC_CLOSE,  # noqa: E402
                            SENDER as MAIN, TRAY_CALLBACK, TRAY_ICON_ID, VK_ESCAPE, VK_RETURN, VK_TAB, WM_CLOSE,
                            WM_COMMAND, WM_LBUTTONDBLCLK, WM_SYSCOMMAND, datagram)
-from e2e.lan import BUILD, WINE_RUN, Lan, until  # noqa: E402
+from e2e.lan import BUILD, WINE_RUN, Lan, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0xC00000, 0x80000, 0x40000, 0x20000, 0x10000
@@ -124,8 +124,11 @@ class Dialog(unittest.TestCase):
         return [(int(r[1]), r[2], r[3], int(r[4], 16), int(r[5], 16)) + tuple(map(int, r[6:13]))
                 for r in self.lan.inspect(self.host, "children", DIALOG)]
 
-    def focus(self):
-        return tuple(self.lan.inspect(self.host, "focus")[0])
+    def expect_focus(self, expected, message=None):
+        """The keyboard focus on the expected control within 5 s: the program moves it after it
+        has shown the dialog or read a key."""
+        focus = polled(lambda: tuple(self.lan.inspect(self.host, "focus")[0]), lambda found: found == expected, 5)
+        self.assertEqual(focus, expected, message)
 
     def wait_hidden(self):
         return until(lambda: not self.lan.window_visible(self.host, DIALOG), 10)
@@ -184,15 +187,15 @@ class Dialog(unittest.TestCase):
         self.start()
         self.open()
         window, found = self.expect_layout(96)
-        self.assertEqual(self.focus(), ("Button", "Abbrechen"))
+        self.expect_focus(("Button", "Abbrechen"))
         self.expect_glyphs(self.expect_band(96, [found[i][5:9] for i in (CANCEL, OK)]), found)
         left, top, right, bottom = window["rect"]
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
                         SCREENSHOT], check=True)
         self.lan.run(1, "wininspect", "keys", str(VK_TAB))
-        self.assertEqual(self.focus(), ("Button", "OK"))
+        self.expect_focus(("Button", "OK"))
         self.lan.run(1, "wininspect", "keys", str(VK_TAB))
-        self.assertEqual(self.focus(), ("Button", "Abbrechen"), "Tab reached a disabled or hidden control")
+        self.expect_focus(("Button", "Abbrechen"), "Tab reached a disabled or hidden control")
 
     def test_at_144_dpi_everything_is_one_and_a_half_times_as_large(self):
         self.start(DPI_HOST)

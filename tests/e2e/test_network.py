@@ -9,7 +9,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e.cantivo import Cantivo, heard_within  # noqa: E402
-from e2e.lan import Lan, address, until  # noqa: E402
+from e2e.lan import Lan, address, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 
 CASES = ["link_local", "changed", "replaced", "unchanged", "late"]
@@ -46,14 +46,7 @@ class Network(unittest.TestCase):
         return self.receiver.listening()
 
     def wait_listening(self, count):
-        found = []
-
-        def enough():
-            found[:] = self.listening()
-            return len(found) >= count
-
-        until(enough, FOLLOW_SECONDS)
-        return found
+        return polled(self.listening, lambda found: len(found) >= count, FOLLOW_SECONDS)
 
     def heard_within(self, seconds):
         return heard_within(self.lan, self.cantivo, seconds)
