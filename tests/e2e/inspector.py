@@ -16,19 +16,19 @@ END = b"\x1e"  # the line after each command's output: RS and the exit code
 class Inspector:
     def __init__(self, lan, host):
         self.lan, self.host = lan, host
-        self.process, self.lock = None, threading.Lock()
+        self.process, self.buffer, self.lock = None, b"", threading.Lock()
 
     def run(self, args, timeout):
         """Its exit code and output, as a wininspect of its own would give them; None when another
-        command of this PC's is under way."""
+        command of this PC's is under way or it could not take the command."""
         if not self.lock.acquire(blocking=False):
             return None
         try:
             for _ in range(2):  # once more when it had ended before it took the command
                 code, out, answered = self._ask(args, timeout)
                 if answered:
-                    break
-            return code, out
+                    return code, out
+            return None
         finally:
             self.lock.release()
 

@@ -111,7 +111,7 @@ class Lan:
     def run(self, host, program, *args, input=None, timeout=60):
         """Runs a Windows tool of the build to its end; returns its exit code and output.
         With keep_wine, wininspect's commands go to the one kept running on the PC, unless it is
-        busy."""
+        busy or cannot take them."""
         if program == "wininspect" and input is None and self.keep_wine:
             answer = self.inspectors.setdefault(host, Inspector(self, host)).run(list(args), timeout)
             if answer is not None:

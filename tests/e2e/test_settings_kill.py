@@ -61,10 +61,10 @@ class KilledWhileSaving(unittest.TestCase):
         temporary file appeared); None: not at all. Returns the seconds the save took when it
         was not killed."""
         program = Program(self.lan, 1, "echocaster")
-        self.assertTrue(until(lambda: self.lan.post(1, SENDER, WM_CLOSE) == 0, 60),
-                        "echocaster shows no window; %s; boxes: %s" % (
-                            "it runs" if program.running() else "it ended with %s" % program.process.returncode,
-                            self.lan.boxes(1)))
+        if not until(lambda: self.lan.post(1, SENDER, WM_CLOSE) == 0, 60):
+            self.fail("echocaster shows no window; %s; boxes: %s" % (
+                "it runs" if program.running() else "it ended with %s" % program.process.returncode,
+                self.lan.boxes(1)))
         deadline = time.time() + 30
         while not os.path.exists(self.temp) and program.running() and time.time() < deadline:
             time.sleep(0.0002)
