@@ -18,6 +18,7 @@ WIFI, STREAM, LOOKALIKE = 2, 3, 4
 FOLLOW_SECONDS = 10  # a few seconds, with room for a busy machine
 WIFI_ADDRESS = "10.78.0.2"
 RATE, BEFORE_CHANGE, AFTER_CHANGE = 20, 6, 10  # texts a second; seconds of the stream
+NO_ADDRESS = 0.3  # seconds the adapter has no address while it is replaced (as on a busy PC)
 MARKUP = b"<>\"'&/"
 LOOKALIKES = [
     "\uff1cCVAction Name=\uff02Presenter.SetPage\uff02 Page=\uff073\uff07\uff0f\uff1e",
@@ -125,6 +126,7 @@ class StreamDuringAChange(unittest.TestCase):
         writer = stopwatch.Writer(LAN, 1, OUT_SLOT, count, 64, RATE)
         self.assertTrue(until(lambda: len(cantivo.arrivals(writer.tag)) >= RATE * BEFORE_CHANGE, 60))
         LAN.ip(STREAM, "addr", "del", old + "/24", "dev", "eth0")
+        time.sleep(NO_ADDRESS)
         LAN.ip(STREAM, "addr", "add", new + "/24", "dev", "eth0")
         changed = time.time()
         followed = until(lambda: receiver.listening() == [old, new], 2 * AFTER_CHANGE)

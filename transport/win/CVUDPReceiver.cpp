@@ -16,6 +16,10 @@ namespace {
 constexpr UINT WM_NETWORK_CHANGED = WM_APP + 2;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr UINT RetryMs = 2000;
+// An address replaced (by DHCP, by hand) leaves the adapter without one for a moment; the old
+// socket keeps hearing meanwhile, so a choice of no address at all is taken only after this.
+constexpr UINT_PTR GraceTimer = 2;
+constexpr UINT GraceMs = 1000;
 // Room for a burst of 10,000 short texts while the main thread writes each into Cantivo's
 // mailslot: the most Linux (and so Wine) grants without privileges, and ample on Windows.
 constexpr int CVSocketBufferSize = 4 << 20;
@@ -54,6 +58,7 @@ struct TCVUDPReceiver::TImpl {
   void SetListening(bool Value) {
     if (!Value) {
       KillTimer(FWindow.Handle(), RetryTimer);
+      KillTimer(FWindow.Handle(), GraceTimer);
       FListener.reset();
     } else if (!FListener) {
       auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, ++FGeneration, FBindings);
@@ -81,12 +86,20 @@ struct TCVUDPReceiver::TImpl {
   // without a box; a failure is tried again a little later. The old listener hands over what
   // it holds as late as it can. The new one joins before the old one leaves where the system
   // lets both hold the port at once (the adapter then stays a member of the group throughout);
-  // else the old one closes first.
-  void FollowNetwork() {
+  // else the old one closes first. With Grace, a choice of no address at all leaves the
+  // listener as it is until the grace timer.
+  void FollowNetwork(bool Grace) {
     KillTimer(FWindow.Handle(), RetryTimer);
-    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
+    KillTimer(FWindow.Handle(), GraceTimer);
+    std::unique_ptr<TMulticastListener> Old;
     try {
-      FBindings = FirstIPv4Binding();
+      std::vector<in_addr> Choice = FirstIPv4Binding();
+      if (Grace && Choice.empty() && FListener) {
+        SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
+        return;
+      }
+      Old = std::move(FListener);
+      FBindings = std::move(Choice);
       if (Old) {
         Old->Stop();
         Old->HandOverQueued();
@@ -118,12 +131,17 @@ struct TCVUDPReceiver::TImpl {
 
   bool HandleMessage(UINT Msg, WPARAM WParam) {
     if (Msg == WM_NETWORK_CHANGED) {
-      if (WParam == FGeneration && FListener) FollowNetwork();
+      if (WParam == FGeneration && FListener) FollowNetwork(true);
       return true;
     }
     if (Msg == WM_TIMER && WParam == RetryTimer) {
       KillTimer(FWindow.Handle(), RetryTimer);
-      if (FActive && !FListener) FollowNetwork();
+      if (FActive && !FListener) FollowNetwork(false);
+      return true;
+    }
+    if (Msg == WM_TIMER && WParam == GraceTimer) {
+      KillTimer(FWindow.Handle(), GraceTimer);
+      if (FActive && FListener) FollowNetwork(false);
       return true;
     }
     return false;
