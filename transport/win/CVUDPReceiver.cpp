@@ -91,14 +91,14 @@ struct TCVUDPReceiver::TImpl {
   void FollowNetwork(bool Grace) {
     KillTimer(FWindow.Handle(), RetryTimer);
     KillTimer(FWindow.Handle(), GraceTimer);
-    std::unique_ptr<TMulticastListener> Old;
+    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
     try {
       std::vector<in_addr> Choice = FirstIPv4Binding();
-      if (Grace && Choice.empty() && FListener) {
+      if (Grace && Choice.empty() && Old) {
+        FListener = std::move(Old);
         SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
         return;
       }
-      Old = std::move(FListener);
       FBindings = std::move(Choice);
       if (Old) {
         Old->Stop();
