@@ -7,10 +7,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, settingsfile, wire  # noqa: E402
+from e2e import cantivo, settingsfile, wire, xfocus  # noqa: E402
 from e2e.constants import (BM_GETCHECK, BM_SETCHECK, DIALOG, IDM_EINSTELLUNGEN1, SC_CLOSE,  # noqa: E402
                            SENDER as MAIN, TRAY_CALLBACK, TRAY_ICON_ID, VK_ESCAPE, VK_RETURN, VK_TAB, WM_CLOSE,
-                           WM_COMMAND, WM_LBUTTONDBLCLK, WM_SYSCOMMAND, datagram)
+                           WM_COMMAND, WM_LBUTTONDBLCLK, WM_NULL, WM_SYSCOMMAND, datagram)
 from e2e.lan import BUILD, WINE_RUN, Lan, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 
@@ -107,11 +107,30 @@ class Dialog(unittest.TestCase):
         self.lan.close_boxes(self.host)
 
     def open(self, how="menu"):
+        self.settle()
         if how == "menu":
             self.lan.post(self.host, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
         else:
             self.lan.post(self.host, MAIN, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK | TRAY_ICON_ID << 16)
         self.assertTrue(self.lan.wait_visible(self.host, DIALOG), "no dialog")
+        self.expect_front(DIALOG)
+
+    def expect_front(self, cls, others=()):
+        """The window of cls in front, then given the X focus as a window manager would, and
+        every program on the screen done with its focus events before the keys and clicks that
+        follow."""
+        front = lambda: self.lan.inspect(self.host, "foreground")[0]
+        self.assertTrue(until(lambda: front()[0] == cls, 10), "%s did not come to the front" % cls)
+        self.assertTrue(xfocus.focus(front()[1]), "%s is not on the screen" % cls)
+        self.settle(others)
+        self.assertEqual(front()[0], cls, "%s lost the front" % cls)
+
+    def settle(self, others=()):
+        """echocaster and the others' programs done with what they asked of X and heard back."""
+        ask = lambda: [self.lan.send(self.host, window, WM_NULL) for window in (MAIN,) + others for _ in range(2)]
+        ask()
+        xfocus.sync()
+        ask()
 
     def window(self):
         row = self.lan.inspect(self.host, "window", DIALOG)[0]
@@ -256,23 +275,28 @@ class Dialog(unittest.TestCase):
         self.start()
         self.open()
         other = self.lan.popen(1, [WINE_RUN, "notepad"], stdout=subprocess.DEVNULL)
-        self.addCleanup(other.kill)
+        self.addCleanup(self.close_notepad, other)
         self.assertTrue(self.lan.wait_visible(1, "Notepad"))
         for how in (WM_COMMAND, TRAY_CALLBACK):
             with self.subTest(how=how):
+                self.settle(("Notepad",))
                 self.lan.run(1, "wininspect", "activate", "Notepad")
-                self.assertTrue(until(lambda: self.lan.inspect(1, "foreground")[0][0] == "Notepad", 10))
+                self.expect_front("Notepad", ("Notepad",))
                 if how == WM_COMMAND:
                     self.lan.post(1, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
                 else:
                     self.lan.post(1, MAIN, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK | TRAY_ICON_ID << 16)
-                self.assertTrue(until(lambda: self.lan.inspect(1, "foreground")[0][0] == DIALOG, 10),
-                                "the dialog did not come to the front")
+                self.expect_front(DIALOG, ("Notepad",))
                 self.assertEqual([w for w in self.lan.inspect(1, "list") if w[0] == DIALOG], [[DIALOG, self.window()["caption"], "1"]])
                 self.assertEqual(self.lan.boxes(1), [])
-        self.lan.post(1, "Notepad", WM_CLOSE)
         self.lan.run(1, "wininspect", "keys", str(VK_ESCAPE))
         self.assertTrue(self.wait_hidden())
+
+    def close_notepad(self, process):
+        """Notepad gone from the screen that the next cases read and click."""
+        self.lan.post(1, "Notepad", WM_CLOSE)
+        self.assertTrue(until(lambda: not self.lan.window_exists(1, "Notepad"), 10), "Notepad still open")
+        process.kill()
 
     def test_the_program_ends_cleanly_while_it_is_open(self):
         ends = {"Beenden": "Beenden", "the session ending": "session messages"}
