@@ -3,6 +3,7 @@ focus with timestamps of each program's own reckoning, which X ignores when a bu
 reckons late, and each program hears of a focus change later through its own X events: one read
 after the next change takes the front away again. Tests that move the front between programs
 do a window manager's part here: the X focus to the window Wine put in front, at once."""
+import contextlib
 import ctypes
 
 _x11 = ctypes.CDLL("libX11.so.6")
@@ -36,15 +37,15 @@ _x11.XSync.argtypes = [_Display, ctypes.c_int]
 _x11.XFree.argtypes = [ctypes.c_void_p]
 
 
-class _Connection:
-    def __enter__(self):
-        self.display = _x11.XOpenDisplay(None)
-        if not self.display:
-            raise OSError("no X display")
-        return self.display
-
-    def __exit__(self, *exc):
-        _x11.XCloseDisplay(self.display)
+@contextlib.contextmanager
+def _connection():
+    display = _x11.XOpenDisplay(None)
+    if not display:
+        raise OSError("no X display")
+    try:
+        yield display
+    finally:
+        _x11.XCloseDisplay(display)
 
 
 def _title(display, window):
@@ -58,7 +59,7 @@ def _title(display, window):
 
 def _shown(display, window):
     attributes = _Attributes()
-    return _x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and \
+    return bool(_x11.XGetWindowAttributes(display, window, ctypes.byref(attributes))) and \
         attributes.map_state == IS_VIEWABLE
 
 
@@ -75,7 +76,7 @@ def _top_levels(display):
 
 def focus(title):
     """The X focus to the shown top-level window of that title; False when there is none."""
-    with _Connection() as display:
+    with _connection() as display:
         found = [w for w in _top_levels(display) if _title(display, w) == title and _shown(display, w)]
         if found:
             _x11.XSetInputFocus(display, found[-1], REVERT_TO_PARENT, CURRENT_TIME)
@@ -85,5 +86,5 @@ def focus(title):
 
 def sync():
     """Returns once X has carried out what every program asked of it so far."""
-    with _Connection() as display:
+    with _connection() as display:
         _x11.XSync(display, 0)
