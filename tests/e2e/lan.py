@@ -71,7 +71,7 @@ class Lan:
 
     def prefix(self, host):
         """The PC's Wine prefix (its drive C: is drive_c in there)."""
-        return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), "%s-h%d" % (self.name, host))
+        return os.path.join(os.environ.get("CV_WINE_ROOT", "/tmp/echocaster-vlan"), self.namespace(host))
 
     def path(self, host, *parts):
         """A file of the PC's drive C:."""
@@ -92,9 +92,14 @@ class Lan:
                 return path
         raise FileNotFoundError(name)
 
+    def namespace(self, host):
+        """The PC's network namespace, as tools/vlan names it."""
+        return "%s-h%d" % (self.name, host)
+
     def command(self, host, argv):
-        """The command line that runs argv on a PC."""
-        return [VLAN, "exec", self.name, str(host)] + list(argv)
+        """The command line that runs argv on a PC: what tools/vlan exec runs, without a bash of
+        its own for each of the thousand commands of a test run."""
+        return ["ip", "netns", "exec", self.namespace(host), "env", "WINEPREFIX=" + self.prefix(host)] + list(argv)
 
     def popen(self, host, argv, **kw):
         kw.setdefault("stdin", subprocess.DEVNULL)
@@ -182,7 +187,7 @@ class Lan:
 
     def pids(self, host, program):
         """The Linux process ids of the program's live processes on the PC."""
-        listed = subprocess.run(["ip", "netns", "pids", "%s-h%d" % (self.name, host)], capture_output=True, text=True)
+        listed = subprocess.run(["ip", "netns", "pids", self.namespace(host)], capture_output=True, text=True)
         found = set()
         for pid in listed.stdout.split():
             try:
@@ -198,7 +203,7 @@ class Lan:
 
     def ip(self, host, *args):
         """Runs the ip command inside a PC's namespace: its adapters and addresses."""
-        subprocess.run(["ip", "-n", "%s-h%d" % (self.name, host)] + list(args), check=True)
+        subprocess.run(["ip", "-n", self.namespace(host)] + list(args), check=True)
 
     def route(self, host, on):
         subprocess.run([VLAN, "route", self.name, str(host), "on" if on else "off"], check=True)

@@ -85,7 +85,7 @@ class Network(unittest.TestCase):
         host = HOST["replaced"]
         self.start_receiver(host)
         self.assertIsNotNone(self.heard_within(5))
-        sw, ns, port = "%s-sw" % self.lan.name, "%s-h%d" % (self.lan.name, host), "%s-q%d" % (self.lan.name, host)
+        sw, ns, port = "%s-sw" % self.lan.name, self.lan.namespace(host), "%s-q%d" % (self.lan.name, host)
         self.lan.ip(host, "link", "del", "eth0")
         time.sleep(3)
         subprocess.run(["ip", "link", "add", port, "netns", sw, "type", "veth", "peer", "name", "eth1", "netns", ns],

@@ -94,9 +94,6 @@ class Probe(Programs, unittest.TestCase):
     def ip(self, *args):
         subprocess.run(["ip"] + list(args), check=True)
 
-    def host(self, i):
-        return "%s-h%d" % (self.lan.name, i)
-
     def start_cantivo(self, host):
         slot = Cantivo(self.lan, host)
         self.addCleanup(slot.leave)
@@ -141,7 +138,7 @@ class Probe(Programs, unittest.TestCase):
 
     # PC 3's adapters: eth0 on the LAN, created first, and virt0, a virtual adapter.
     def add_virtual_adapter(self):
-        h = self.host(3)
+        h = self.lan.namespace(3)
         self.ip("link", "add", "virt0", "netns", h, "type", "veth", "peer", "name", self.lan.name + "-v3",
                 "netns", self.lan.name + "-sw")
         self.ip("-n", self.lan.name + "-sw", "link", "set", self.lan.name + "-v3", "up")
@@ -150,7 +147,7 @@ class Probe(Programs, unittest.TestCase):
 
     def plug_lan_adapter_anew(self):
         """Replaces PC 3's LAN adapter by a new one, which the system then lists after virt0."""
-        h, sw = self.host(3), self.lan.name + "-sw"
+        h, sw = self.lan.namespace(3), self.lan.name + "-sw"
         self.ip("-n", h, "link", "del", "eth0")
         self.ip("link", "add", self.lan.name + "-r3", "netns", sw, "type", "veth", "peer", "name", "eth0", "netns", h)
         self.ip("-n", sw, "link", "set", self.lan.name + "-r3", "master", "br0", "up")
