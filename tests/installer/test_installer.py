@@ -356,7 +356,8 @@ class Setup(unittest.TestCase):
                 calls = len(self.netsh_calls(host))
                 # The uninstaller hands over to a copy of itself and returns at once.
                 self.assertEqual(self.lan.wine(host, FOLDER + "\\uninstall.exe", "/S")[0], 0)
-                self.assertTrue(until(lambda: self.installed(host) is None, 60), self.installed(host))
+                self.assertTrue(until(lambda: self.installed(host) is None, 60),
+                                "left: %s; the log's end: %s" % (self.installed(host), self.log(host)[-3:]))
                 self.assertTrue(until(lambda: self.registry(host, UNINSTALL_KEY) is None, 30))
                 menu, run = self.before[host]
                 self.assertTrue(until(lambda: self.start_menu(host) == menu, 10), self.start_menu(host))
