@@ -24,6 +24,9 @@ public:
 
   static constexpr int SettlingPolls = 5;
 
+  // Whether the next Poll will answer true (settling after a notice, or no notice to wait for).
+  bool Settling() const { return FSettling > 0 || !FRequested; }
+
   // Null when it could not be made (Poll then answers true at every call).
   HANDLE Event() const { return FEvent.Get(); }
 

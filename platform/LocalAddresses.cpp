@@ -1,6 +1,5 @@
 #include "platform/LocalAddresses.h"
 
-#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +31,9 @@ std::string AddressText(const sockaddr* Address, socklen_t Length) {
 
 TAdapterAddress FromUnicast(const IP_ADAPTER_UNICAST_ADDRESS& Unicast) {
   const sockaddr* Address = Unicast.Address.lpSockaddr;
-  TAdapterAddress Entry = {{Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength)}, nullptr};
+  TAdapterAddress Entry = {
+      {Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength), Unicast.OnLinkPrefixLength},
+      nullptr};
   if (Entry.Address.Family == AF_INET) Entry.Address.IPv4 = reinterpret_cast<const sockaddr_in*>(Address)->sin_addr;
   if (Unicast.DadState != IpDadStatePreferred)
     Entry.Skipped = "not in the preferred state";
@@ -48,11 +49,20 @@ const char* AdapterSkipped(const IP_ADAPTER_ADDRESSES& Adapter) {
   return nullptr;
 }
 
+// Where the system cannot tell, an adapter counts as hardware, as every adapter did before.
+bool IsHardware(const IP_ADAPTER_ADDRESSES& Adapter) {
+  MIB_IF_ROW2 Row = {};
+  Row.InterfaceLuid = Adapter.Luid;
+  if (GetIfEntry2(&Row) != NO_ERROR) return true;
+  return Row.InterfaceAndOperStatusFlags.HardwareInterface;
+}
+
 TAdapter FromAdapterAddresses(const IP_ADAPTER_ADDRESSES& Adapter, bool FriendlyNames) {
   TAdapter Entry = {FriendlyNames ? FromWide(Adapter.FriendlyName) : AsciiToUnicode(Adapter.AdapterName),
                     Adapter.IfIndex,
                     Adapter.IfType,
                     Adapter.OperStatus,
+                    Adapter.IfType != IF_TYPE_SOFTWARE_LOOPBACK && IsHardware(Adapter),
                     AdapterSkipped(Adapter),
                     {}};
   for (auto* Unicast = Adapter.FirstUnicastAddress; Unicast; Unicast = Unicast->Next)
@@ -86,8 +96,16 @@ std::vector<IPAddr> UnidirectionalAddresses() {
   return std::vector<IPAddr>(Info->Address, Info->Address + Info->NumAdapters);
 }
 
+unsigned char PrefixLength(const char* Mask) {
+  in_addr Bits = {};
+  if (inet_pton(AF_INET, Mask, &Bits) != 1) return 32;
+  unsigned char Length = 0;
+  for (ULONG Host = ntohl(Bits.s_addr); Host & 0x80000000u; Host <<= 1) ++Length;
+  return Length;
+}
+
 TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector<IPAddr>& Unidirectional) {
-  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String}, nullptr};
+  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String, PrefixLength(Entry.IpMask.String)}, nullptr};
   if (std::strcmp(Entry.IpAddress.String, "0.0.0.0") == 0 ||
       inet_pton(AF_INET, Entry.IpAddress.String, &Result.Address.IPv4) != 1)
     Result.Skipped = "no address";
@@ -97,7 +115,7 @@ TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector
 }
 
 TAdapter FromAdapterInfo(const IP_ADAPTER_INFO& Adapter, const std::vector<IPAddr>& Unidirectional) {
-  TAdapter Entry = {AnsiToUnicode(Adapter.Description), Adapter.Index, Adapter.Type, 0, nullptr, {}};
+  TAdapter Entry = {AnsiToUnicode(Adapter.Description), Adapter.Index, Adapter.Type, 0, true, nullptr, {}};
   for (const IP_ADDR_STRING* Address = &Adapter.IpAddressList; Address; Address = Address->Next)
     Entry.Addresses.push_back(FromAddressString(*Address, Unidirectional));
   return Entry;

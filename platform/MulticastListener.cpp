@@ -6,10 +6,13 @@
 
 namespace {
 
-constexpr UINT WM_DATAGRAM = WM_APP + 1;
-constexpr DWORD WakeMs = 1000;
+constexpr UINT WM_DATAGRAMS = WM_APP + 1;
 constexpr DWORD RetryPauseMs = 1000;
 constexpr ULONGLONG HandOverMs = 1000;
+// Datagrams handed over at most in one call: a burst of short texts is a few calls, and a
+// batch of the longest (8 KB each) stays a few megabytes.
+constexpr std::size_t MaxBatch = 256;
+constexpr ULONGLONG Never = ~ULONGLONG{0};
 
 // Non-blocking once it signals Readable: a receive takes the next queued datagram or says none is.
 TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params, HANDLE Readable) {
@@ -38,11 +41,11 @@ TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      FWindow([this](UINT Msg, WPARAM, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, LParam); }) {
+      FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT&) { return HandleMessage(Msg); }) {
   if (!FReadable.Valid() || !FStop.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
-  FThread = std::make_unique<TThread>([this] { Listen(); });
+  Resume();
 }
 
 TMulticastListener::~TMulticastListener() {
@@ -61,40 +64,44 @@ void TMulticastListener::Stop() {
   FThread.reset();
 }
 
+// The readiness event is set once more, so that what came meanwhile is taken at once.
+void TMulticastListener::Resume() {
+  if (FThread) return;
+  FStopping = false;
+  ResetEvent(FStop.Get());
+  SetEvent(FReadable.Get());
+  FThread = std::make_unique<TThread>([this] { Listen(); });
+}
+
 // Through the window, as from the thread, so that a handler's error is reported the same way.
 void TMulticastListener::HandOverQueued() {
   const ULONGLONG Until = GetTickCount64() + HandOverMs;
-  for (TBinding& Binding : FBindings) {
-    while (GetTickCount64() < Until) {
-      if (Binding.Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
-        SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
-      else if (WSAGetLastError() != WSAEMSGSIZE)
-        break;
-    }
-  }
+  for (TBinding& Binding : FBindings)
+    while (TakeQueued(Binding.Socket, Until)) HandOver();
+  HandOver();
 }
 
 // Waits (on a readiness event rather than in select, which costs Wine several times as much)
-// only when no datagram is queued: a burst costs one receive per datagram. After a wait that
-// found nothing the sockets are tried all the same, so that one that has gone shows.
+// only when no datagram is queued. The stop and the notice come before the sockets, so that a
+// steady stream does not keep them waiting. After the notice or a due wake-up the sockets are
+// tried all the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
-  FWoken = GetTickCount64();
+  FWakeAt = GetTickCount64();
   while (!FStopping) {
-    const HANDLE Events[] = {FReadable.Get(), FStop.Get(), FParams.Notice};
-    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WakeMs);
+    const HANDLE Events[] = {FStop.Get(), FReadable.Get(), FParams.Notice};
+    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WaitTime());
     if (Ready == WAIT_FAILED) {
       Retry(u"wait");
-    } else if (ReceiveAll()) {
-      WakeWhenDue(Ready);
+    } else if (ReceiveAll() && (Ready == WAIT_OBJECT_0 + 2 || GetTickCount64() >= FWakeAt)) {
+      Wake(false);
     }
   }
 }
 
-// After a wait that found nothing or the notice, and once a second while datagrams keep coming.
-void TMulticastListener::WakeWhenDue(DWORD Ready) {
-  if (Ready == WAIT_OBJECT_0 && GetTickCount64() - FWoken < WakeMs) return;
-  FWoken = GetTickCount64();
-  Wake(false);
+DWORD TMulticastListener::WaitTime() const {
+  if (FWakeAt == Never) return INFINITE;
+  const ULONGLONG Now = GetTickCount64();
+  return FWakeAt <= Now ? 0 : static_cast<DWORD>(FWakeAt - Now);
 }
 
 // False when a receive failed (and was retried).
@@ -108,16 +115,36 @@ bool TMulticastListener::ReceiveAll() {
   return Received;
 }
 
-// Hands over every datagram queued on Socket; false when a receive failed. A datagram too long
-// is dropped on purpose. The receive that finds none re-arms the readiness event.
+// Hands over every datagram queued on Socket; false when a receive failed. The receive that
+// finds none re-arms the readiness event.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  while (!FStopping) {
-    if (Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
-      SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
-    else if (WSAGetLastError() != WSAEMSGSIZE)
-      return WSAGetLastError() == WSAEWOULDBLOCK;
+  while (!FStopping && TakeQueued(Socket, Never)) HandOver();
+  HandOver();
+  return FStopping || WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+// Takes what Socket holds into the batch until it is full (true) or the socket holds no more
+// or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too long
+// is dropped on purpose.
+bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until) {
+  while (FBatchSize < MaxBatch) {
+    if (GetTickCount64() >= Until) return false;
+    sockaddr_in From;
+    if (Socket.ReceiveFrom(FReceived, FParams.BufferSize, From)) {
+      if (FBatchSize == FBatch.size()) FBatch.emplace_back();
+      FBatch[FBatchSize].Data.assign(FReceived.begin(), FReceived.end());
+      FBatch[FBatchSize++].From = From;
+    } else if (WSAGetLastError() != WSAEMSGSIZE) {
+      return false;
+    }
   }
   return true;
+}
+
+void TMulticastListener::HandOver() {
+  if (FBatchSize == 0) return;
+  SendMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0);
+  FBatchSize = 0;
 }
 
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
@@ -128,11 +155,14 @@ void TMulticastListener::Retry(const char16_t* Call) {
 }
 
 void TMulticastListener::Wake(bool Failed) {
-  if (FParams.OnWake && !FStopping) FParams.OnWake(Failed);
+  FWakeAt = Never;
+  if (!FParams.OnWake || FStopping) return;
+  const DWORD Delay = FParams.OnWake(Failed);
+  if (Delay != INFINITE) FWakeAt = GetTickCount64() + Delay;
 }
 
-bool TMulticastListener::HandleMessage(UINT Msg, LPARAM LParam) {
-  if (Msg != WM_DATAGRAM) return false;
-  FParams.Handler(*reinterpret_cast<const TBytes*>(LParam));
+bool TMulticastListener::HandleMessage(UINT Msg) {
+  if (Msg != WM_DATAGRAMS) return false;
+  FParams.Handler(std::span<const TDatagram>(FBatch.data(), FBatchSize));
   return true;
 }

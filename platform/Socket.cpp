@@ -122,9 +122,9 @@ void TUdpSocket::SendTo(const TBytes& Data, in_addr Address, unsigned short Port
   if (static_cast<std::size_t>(Sent) != Data.size()) RaiseNotAllBytesSent();
 }
 
-bool TUdpSocket::ReceiveFrom(TBytes& Data, std::size_t BufferSize) {
+bool TUdpSocket::ReceiveFrom(TBytes& Data, std::size_t BufferSize, sockaddr_in& From) {
   Data.resize(BufferSize);
-  sockaddr_in From = {};
+  From = {};
   int FromLength = sizeof(From);
   const int Received = recvfrom(FSocket, reinterpret_cast<char*>(Data.data()), static_cast<int>(BufferSize), 0,
                                 reinterpret_cast<sockaddr*>(&From), &FromLength);

@@ -67,6 +67,12 @@ std::vector<std::string> TListenSummary::Lines() const {
   return Result;
 }
 
+std::vector<std::string> TListenSummary::AdaptersOf(const std::string& Address) const {
+  for (const TSource& Source : FSources)
+    if (Source.Address == Address) return Source.Adapters;
+  return {};
+}
+
 std::vector<std::string> TListenSummary::SourcesNotOn(const std::string& Adapter) const {
   std::vector<std::string> Result;
   for (const TSource& Source : FSources)

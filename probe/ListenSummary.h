@@ -24,6 +24,8 @@ public:
   std::vector<std::string> Lines() const;
   // The sources of which nothing arrived on Adapter.
   std::vector<std::string> SourcesNotOn(const std::string& Adapter) const;
+  // The adapters on which datagrams from Source arrived, in the order first heard.
+  std::vector<std::string> AdaptersOf(const std::string& Source) const;
 
 private:
   struct TSource {

@@ -9,6 +9,7 @@
 #include "probe/Language.h"
 #include "probe/win/Console.h"
 #include "probe/win/EchopointBinding.h"
+#include "transport/win/BindingCandidates.h"
 #include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
 
@@ -65,13 +66,58 @@ std::string SkippedText(const char* Reason) {
   return Reason;
 }
 
-// Why echopoint passes over an address its list holds, or that it binds there.
+// Why echopoint passes over an IPv4 address of an adapter that is up, or that it binds there.
 std::string ListedMark(const TEchopointBinding& Binding, std::size_t Adapter, std::size_t Index) {
   if (Binding.Binds(Adapter, Index)) return Say({"echopoint binds here", "hier bindet sich echopoint"});
   if (Binding.Adapters[Adapter].Addresses[Index].Address.Family != AF_INET)
     return Say({"skipped: not IPv4", "\303\274bergangen: nicht IPv4"});
+  switch (Binding.Reason) {
+    case TChoiceReason::Setting:
+      return Say({"skipped: echopoint takes the first address on %1",
+                  "\303\274bergangen: echopoint nimmt die erste Adresse in %1"},
+                 {Utf8Encode(Binding.Setting.Text())});
+    case TChoiceReason::Hardware:
+      return Say({"skipped: echopoint takes the first address of a hardware adapter",
+                  "\303\274bergangen: echopoint nimmt die erste Adresse eines Hardware-Adapters"});
+    case TChoiceReason::First:
+      break;
+  }
   return Say({"skipped: echopoint takes only the first IPv4 address",
               "\303\274bergangen: echopoint nimmt nur die erste IPv4-Adresse"});
+}
+
+std::string KindText(const TAdapter& Adapter) {
+  if (Adapter.Type == IF_TYPE_SOFTWARE_LOOPBACK) return "";
+  switch (AdapterKind(Adapter)) {
+    case TAdapterKind::Hardware:
+      return Say({", hardware", ", Hardware"});
+    case TAdapterKind::Virtual:
+      return Say({", virtual", ", virtuell"});
+    case TAdapterKind::Tunnel:
+      return "";  // the type says so
+  }
+  return "";
+}
+
+// The rule, with the administrator's value, and why the choice fell where it did.
+void PrintRule(const TEchopointBinding& Binding) {
+  PrintLine(Say({"echopoint binds the first IPv4 address on the network the setup named (/LISTEN=), else the "
+                 "first of a hardware adapter, else the first at all; once listening it stays while that address "
+                 "is there.",
+                 "echopoint bindet sich an die erste IPv4-Adresse im Netz, das das Setup nennt (/LISTEN=), sonst "
+                 "an die erste eines Hardware-Adapters, sonst an die erste \303\274berhaupt; einmal gebunden, "
+                 "bleibt es dort, solange die Adresse da ist."}));
+  if (Binding.Setting.Empty()) {
+    PrintLine(Say({"The setup named no network.", "Das Setup nennt kein Netz."}));
+  } else if (Binding.Adapter && Binding.Reason == TChoiceReason::Setting) {
+    PrintLine(Say({"The setup named %1.", "Das Setup nennt %1."}, {Utf8Encode(Binding.Setting.Text())}));
+  } else {
+    PrintLine(Say({"The setup named %1, but no adapter that is up has an address there: echopoint binds as if "
+                   "none were named.",
+                   "Das Setup nennt %1, aber kein aktiver Adapter hat dort eine Adresse: echopoint bindet sich, als "
+                   "w\303\244re keines genannt."},
+                  {Utf8Encode(Binding.Setting.Text())}));
+  }
 }
 
 // The widest address, so that what is said of each address starts in one column.
@@ -84,7 +130,8 @@ std::size_t AddressWidth(const std::vector<TAdapter>& Adapters) {
 
 void PrintAdapter(const TEchopointBinding& Binding, std::size_t Index, std::size_t Width) {
   const TAdapter& Adapter = Binding.Adapters[Index];
-  std::string Head = Utf8Encode(Adapter.Name) + " (" + TypeText(Adapter.Type) + StateText(Adapter.OperStatus) + ")";
+  std::string Head =
+      Utf8Encode(Adapter.Name) + " (" + TypeText(Adapter.Type) + StateText(Adapter.OperStatus) + KindText(Adapter) + ")";
   if (Adapter.Skipped) Head += Say({": skipped, %1", ": \303\274bergangen, %1"}, {SkippedText(Adapter.Skipped)});
   PrintLine(Head);
   if (Adapter.Addresses.empty()) PrintLine(Say({"  no address", "  keine Adresse"}));
@@ -110,6 +157,7 @@ int RunAdapters(const TCommandLine&) {
       Say({"Adapters in the order echopoint sees them:", "Adapter in der Reihenfolge, in der echopoint sie sieht:"}));
   const std::size_t Width = AddressWidth(Binding.Adapters);
   for (std::size_t I = 0; I < Binding.Adapters.size(); ++I) PrintAdapter(Binding, I, Width);
+  PrintRule(Binding);
   if (!Binding.Adapter) {
     PrintLine(Say({"echopoint finds no IPv4 address: it binds to any address, port %1, and joins %2 on the system's "
                    "default interface.",

@@ -1,17 +1,21 @@
 #pragma once
-// The adapters as echopoint sees them, and the address it binds, chosen by echopoint's own code.
+// The adapters as echopoint sees them, the listen setting it reads, and the address it binds at
+// its start, chosen by echopoint's own code.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/LocalAddresses.h"
+#include "transport/ReceiverBinding.h"
 
 struct TEchopointBinding {
   std::vector<TAdapter> Adapters;  // with the names users see
-  // The adapter and the address of it that echopoint binds; none: it binds to any address.
+  TListenSetting Setting;
+  // The adapter and the address of it that echopoint binds, and why; none: it binds to any address.
   std::optional<std::size_t> Adapter;
   std::optional<std::size_t> Address;
+  TChoiceReason Reason = TChoiceReason::First;
 
   bool Binds(std::size_t AdapterIndex, std::size_t AddressIndex) const {
     return Adapter == AdapterIndex && Address == AddressIndex;

@@ -177,6 +177,21 @@ int Listen(TGroupSocket& Socket, int Seconds, const TWhere& Where, TListenSummar
   return static_cast<int>((GetTickCount64() - Start + 500) / 1000);
 }
 
+// The setup's value that makes echopoint listen where a source was heard: the network of that
+// adapter's first IPv4 address.
+void PrintListenValue(const std::vector<TAdapter>& Adapters, const std::vector<std::string>& HeardOn) {
+  for (const TAdapter& Adapter : Adapters) {
+    if (HeardOn.empty() || Utf8Encode(Adapter.Name) != HeardOn.front()) continue;
+    for (const TAdapterAddress& Address : Adapter.Addresses) {
+      if (Address.Address.Family != AF_INET) continue;
+      PrintLine(Say({"To make echopoint listen on %1, run the setup again with /LISTEN=%2.",
+                     "Damit echopoint auf %1 horcht, das Setup erneut mit /LISTEN=%2 ausf\303\274hren."},
+                    {HeardOn.front(), NetworkText(ntohl(Address.Address.IPv4.s_addr), Address.Address.PrefixLength)}));
+      return;
+    }
+  }
+}
+
 int PrintSummary(const TListenSummary& Summary, const TEchopointBinding& Binding, int Seconds) {
   if (Summary.Count() == 0) {
     PrintLine(Say({"Nothing arrived in %1 s. Check that echocaster runs on the operated PC\n"
@@ -192,10 +207,12 @@ int PrintSummary(const TListenSummary& Summary, const TEchopointBinding& Binding
   for (const std::string& Line : Summary.Lines()) PrintLine(Line);
   const std::string Adapter = Binding.AdapterName();
   if (!Adapter.empty())
-    for (const std::string& Source : Summary.SourcesNotOn(Adapter))
+    for (const std::string& Source : Summary.SourcesNotOn(Adapter)) {
       PrintLine(Say({"echopoint listens on %1 only: nothing from %2 arrived there (see echoprobe adapters).",
                      "echopoint horcht nur auf %1: von %2 kam dort nichts an (siehe echoprobe adapters)."},
                     {Adapter, Source}));
+      PrintListenValue(Binding.Adapters, Summary.AdaptersOf(Source));
+    }
   return Summary.AnyDelivered() ? ExitOk : ExitProblem;
 }
 

@@ -171,7 +171,10 @@ class Probe(Programs, unittest.TestCase):
                 self.assertIn("echopoint binds %s:19151 on %s and joins 224.0.0.1 there." % (address, adapter), out)
                 self.assertRegex(out, r"(?m)^  %s +echopoint binds here$" % re.escape(address))
                 other = "10.88.0.3" if follows else "198.18.0.3"
-                self.assertRegex(out, r"(?m)^  %s +skipped: echopoint takes only the first IPv4 address$" % other)
+                # Wine counts every adapter but the loopback as hardware: the first of them wins.
+                self.assertRegex(out, r"(?m)^  %s +skipped: echopoint takes the first address of a hardware adapter$"
+                                 % other)
+                self.assertIn("The setup named no network.", out)
 
                 # Sent without Wine, which may start slowly on a loaded machine.
                 code, out = self.listen_while(3, 6, lambda: self.send_raw(1, 1, [datagram("where to")]))

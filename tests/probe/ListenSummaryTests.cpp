@@ -43,6 +43,8 @@ TEST(ListenSummary, WhoNeverReachedAnAdapter) {
   EXPECT_EQ(Summary.SourcesNotOn("virtual"), std::vector<std::string>{"198.18.0.1"});
   EXPECT_EQ(Summary.SourcesNotOn("lan"), std::vector<std::string>{});
   EXPECT_EQ(Summary.SourcesNotOn("wifi"), (std::vector<std::string>{"198.18.0.1", "198.18.0.3"}));
+  EXPECT_EQ(Summary.AdaptersOf("198.18.0.1"), (std::vector<std::string>{"lan"}));
+  EXPECT_EQ(Summary.AdaptersOf("10.0.0.1"), std::vector<std::string>{});
 }
 
 TEST(ListenSummary, OnlyDatagramsEchopointHearsAndDeliversCountAsDelivered) {

@@ -1,150 +1,235 @@
 #include "transport/win/CVUDPReceiver.h"
 
+#include <exception>
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "platform/DebugTrail.h"
-#include "platform/LocalAddresses.h"
+#include "platform/ErrorReport.h"
 #include "platform/MulticastListener.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
 #include "support/Utf8.h"
 #include "transport/Datagram.h"
 #include "transport/MulticastEndpoint.h"
+#include "transport/ReceiverBinding.h"
+#include "transport/win/BindingCandidates.h"
+#include "transport/win/ListenSetting.h"
 #include "transport/win/NetworkWatch.h"
-#include "transport/win/ReceiverBinding.h"
 
 namespace {
 
 constexpr UINT WM_NETWORK_CHANGED = WM_APP + 2;
+constexpr UINT WM_REPORT_ERRORS = WM_APP + 3;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr UINT RetryMs = 2000;
 // An address replaced (by DHCP, by hand) leaves the adapter without one for a moment; the old
-// socket keeps hearing meanwhile, so a choice of no address at all is taken only after this.
+// socket keeps hearing meanwhile, so a move to no address at all is taken only after this.
 constexpr UINT_PTR GraceTimer = 2;
 constexpr UINT GraceMs = 1000;
 // Room for a burst of 10,000 short texts while the main thread writes each into Cantivo's
 // mailslot: the most Linux (and so Wine) grants without privileges, and ample on Windows.
 constexpr int CVSocketBufferSize = 4 << 20;
 
-std::vector<in_addr> FirstIPv4Binding() {
-  const std::vector<TLocalAddress> List = LocalAddresses();
-  const std::optional<std::size_t> Binding = ReceiverBinding(List);
-  if (!Binding) return {};
-  return {List[*Binding].IPv4};
+std::u16string AddressText(std::uint32_t Address) {
+  return AsciiToUnicode(std::to_string(Address >> 24) + "." + std::to_string((Address >> 16) & 255) + "." +
+                        std::to_string((Address >> 8) & 255) + "." + std::to_string(Address & 255));
 }
 
-std::u16string BindingText(const std::vector<in_addr>& Bindings) {
-  if (Bindings.empty()) return u"any address";
-  char Text[INET_ADDRSTRLEN] = {};
-  inet_ntop(AF_INET, &Bindings.front(), Text, sizeof(Text));
-  return AsciiToUnicode(Text);
+std::u16string BindingText(const std::optional<TBound>& Binding) {
+  return Binding ? AddressText(Binding->Address) : u"any address";
+}
+
+in_addr SocketAddressOf(const std::optional<TBound>& Binding) {
+  if (!Binding) return AnyAddress();
+  in_addr Address = {};
+  Address.s_addr = htonl(Binding->Address);
+  return Address;
+}
+
+std::u16string ErrorText(const std::exception& E) {
+  if (const auto* Own = dynamic_cast<const Exception*>(&E)) return Own->Message();
+  return AsciiToUnicode(E.what());
 }
 
 }  // namespace
 
 struct TCVUDPReceiver::TImpl {
-  explicit TImpl(TCVUDPReceiver& Owner)
+  TImpl(TCVUDPReceiver& Owner, TListenerFactory Factory)
       : Owner(Owner),
-        FWindow([this](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) { return HandleMessage(Msg, WParam); }) {}
+        FFactory(Factory ? std::move(Factory) : [](TMulticastListener::TParams Params) {
+          return std::make_unique<TMulticastListener>(std::move(Params));
+        }),
+        FWindow([this](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, WParam, LParam); }) {}
 
   TCVUDPReceiver& Owner;
   TWinsockSession Winsock;
+  TListenerFactory FFactory;
   TCVReceiveXML FOnReceiveXML;
   bool FActive = false;
-  std::vector<in_addr> FBindings;
-  TUtilWindow FWindow;                            // hears from the listener's watch that the network changed
-  WPARAM FGeneration = 0;                         // of the listener, so that a late word from an earlier one is ignored
+  TBindingChoice FChoice;
+  TUtilWindow FWindow;  // hears from the listener's watch that the network changed
+  WPARAM FGeneration = 0;  // of the listener, so that a late word from an earlier one is ignored
+  std::shared_ptr<TNetworkWatch> FWatch;
   std::unique_ptr<TMulticastListener> FListener;  // exists while listening
+  bool FGrace = false;
+  int FHandingOver = 0;                       // texts are being handed over (nested in a handler's loop)
+  std::vector<std::pair<UINT, WPARAM>> FDeferred;  // what came meanwhile for the network
+  std::vector<std::exception_ptr> FErrors;    // handlers' errors, reported once a hand-over is done
 
-  // The socket object's own active state; opening uses the bindings already chosen.
-  void SetListening(bool Value) {
-    if (!Value) {
-      KillTimer(FWindow.Handle(), RetryTimer);
-      KillTimer(FWindow.Handle(), GraceTimer);
-      FListener.reset();
-    } else if (!FListener) {
-      auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, ++FGeneration, FBindings);
-      FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
-          FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
-          CVReceiveBufferSize, CVSocketBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
-          [Watch](bool Failed) { Watch->Wake(Failed); }, Watch->Notice()});
-      DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
-    }
+  // Choice: the receiver's choice once it listens there.
+  std::unique_ptr<TMulticastListener> OpenListener(const TBindingChoice& Choice) {
+    const std::optional<TBound>& Binding = Choice.Binding();
+    auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, FGeneration + 1, Choice);
+    auto Listener = FFactory(TMulticastListener::TParams{
+        .Bindings = {SocketAddressOf(Binding)},
+        .Group = ParseAddress(CVGroup),
+        .Port = CVPort,
+        .BufferSize = CVReceiveBufferSize,
+        .SocketBufferSize = CVSocketBufferSize,
+        .Handler = [this](std::span<const TDatagram> Datagrams) { HandleDatagrams(Datagrams); },
+        .OnWake = [Watch](bool Failed) { return Watch->Wake(Failed); },
+        .Notice = Watch->Notice()});
+    ++FGeneration;
+    FWatch = std::move(Watch);
+    DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(Binding));
+    return Listener;
   }
 
-  // Without an address the network may not be up yet, and joining the group on any address
-  // fails then: no error, the receiver tries again a little later. Another receiver that holds
-  // the port is an error all the same.
-  void StartListening() {
-    try {
-      SetListening(true);
-    } catch (const ESocketError& E) {
-      if (!FBindings.empty() || E.ErrorCode() == WSAEADDRINUSE) throw;
-      WaitForNetwork(E);
-    }
-  }
-
-  // The network changed under the listener: listen again with a fresh choice of binding,
-  // without a box; a failure is tried again a little later. The old listener hands over what
-  // it holds as late as it can. The new one joins before the old one leaves where the system
-  // lets both hold the port at once (the adapter then stays a member of the group throughout);
-  // else the old one closes first. With Grace, a choice of no address at all leaves the
-  // listener as it is until the grace timer.
-  void FollowNetwork(bool Grace) {
+  void StopListening() {
     KillTimer(FWindow.Handle(), RetryTimer);
     KillTimer(FWindow.Handle(), GraceTimer);
-    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
+    FGrace = false;
+    FListener.reset();
+  }
+
+  // The first activation: a failure reaches the caller. Without an address the network may not
+  // be up yet, and joining the group on any address fails then: no error, the receiver tries
+  // again a little later. Another receiver that holds the port is an error all the same.
+  void StartListening() {
+    if (FListener) return;
     try {
-      std::vector<in_addr> Choice = FirstIPv4Binding();
-      if (Grace && Choice.empty() && Old) {
-        FListener = std::move(Old);
-        SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
-        return;
-      }
-      FBindings = std::move(Choice);
-      if (Old) {
-        Old->Stop();
-        Old->HandOverQueued();
-      }
-      OpenBeside(Old);
-    } catch (const Exception& E) {
-      WaitForNetwork(E);
+      FListener = OpenListener(FChoice);
+    } catch (const ESocketError& E) {
+      if (FChoice.Binding() || E.ErrorCode() == WSAEADDRINUSE) throw;
+      WaitForNetwork(E.Message());
     }
   }
 
-  void OpenBeside(std::unique_ptr<TMulticastListener>& Old) {
+  // On a word from the watch, the grace's or the retry's end: stays, waits out the grace, or
+  // listens on the choice, without a box; a failure is tried again a little later.
+  void FollowNetwork(bool GraceOver, bool Failed) {
+    KillTimer(FWindow.Handle(), RetryTimer);
+    if (GraceOver) FGrace = false;
     try {
-      SetListening(true);
+      const std::vector<TBindingCandidate> List = LocalCandidates();
+      const TFollowStep Step = FChoice.Next(List, GraceOver, Failed || !FListener);
+      if (Step.Action == TFollowAction::Move) return MoveTo(List, Step.Target);
+      if (Step.Action == TFollowAction::Wait && !FGrace) FGrace = SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
+      if (Step.Action == TFollowAction::Stay && FWatch) FWatch->Rearm();
+    } catch (const std::exception& E) {
+      WaitForNetwork(ErrorText(E));
+    }
+  }
+
+  // The old listener hands over what it holds as late as it can. The new one joins before the
+  // old one leaves where the system lets both hold the port at once (the adapter then stays a
+  // member of the group throughout); only where it does not ("address in use") does the old one
+  // close first. On any other failure the old one listens on and the move is tried again.
+  void MoveTo(const std::vector<TBindingCandidate>& List, std::optional<std::size_t> Target) {
+    KillTimer(FWindow.Handle(), GraceTimer);
+    FGrace = false;
+    TBindingChoice Moved = FChoice;
+    Moved.Moved(List, Target);
+    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
+    if (Old) {
+      Old->Stop();
+      Old->HandOverQueued();
+    }
+    try {
+      FListener = OpenBeside(Old, Moved);
+      FChoice = std::move(Moved);
+    } catch (const std::exception& E) {
+      KeepOld(Old, ErrorText(E));
+    } catch (...) {
+      KeepOld(Old, u"unknown error");
+    }
+  }
+
+  std::unique_ptr<TMulticastListener> OpenBeside(std::unique_ptr<TMulticastListener>& Old, const TBindingChoice& Choice) {
+    try {
+      return OpenListener(Choice);
     } catch (const ESocketError& E) {
-      if (!Old) throw;
+      if (!Old || E.ErrorCode() != WSAEADDRINUSE) throw;
       Old->HandOverQueued();
       const ULONGLONG Closed = GetTickCount64();
       Old.reset();
-      SetListening(true);
+      auto Listener = OpenListener(Choice);
       DebugTrail(u"TCVUDPReceiver: closed the old socket first (" +
                  AsciiToUnicode(std::to_string(GetTickCount64() - Closed)) + u" ms without one): " + E.Message());
+      return Listener;
     }
   }
 
-  void WaitForNetwork(const Exception& E) {
-    DebugTrail(u"TCVUDPReceiver: " + E.Message());
+  void KeepOld(std::unique_ptr<TMulticastListener>& Old, const std::u16string& Error) {
+    if (Old) {
+      Old->Resume();
+      FListener = std::move(Old);
+      DebugTrail(u"TCVUDPReceiver: still listening on " + BindingText(FChoice.Binding()));
+    }
+    WaitForNetwork(Error);
+  }
+
+  void WaitForNetwork(const std::u16string& Error) {
+    DebugTrail(u"TCVUDPReceiver: " + Error);
     SetTimer(FWindow.Handle(), RetryTimer, RetryMs, nullptr);
   }
 
-  bool HandleMessage(UINT Msg, WPARAM WParam) {
+  // The network is not handled inside a hand-over (a handler's own message loop may run
+  // these): it waits until the hand-over returns.
+  bool HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    const bool Network = Msg == WM_NETWORK_CHANGED || (Msg == WM_TIMER && (WParam == RetryTimer || WParam == GraceTimer));
+    if (Network && FHandingOver > 0) {
+      if (Msg == WM_TIMER) KillTimer(FWindow.Handle(), WParam);
+      FDeferred.emplace_back(Msg, WParam);
+      return true;
+    }
     if (Msg == WM_NETWORK_CHANGED) {
-      if (WParam == FGeneration && FListener) FollowNetwork(true);
-      return true;
-    }
-    if (Msg == WM_TIMER && WParam == RetryTimer) {
-      KillTimer(FWindow.Handle(), RetryTimer);
-      if (FActive && !FListener) FollowNetwork(false);
-      return true;
-    }
-    if (Msg == WM_TIMER && WParam == GraceTimer) {
+      if (WParam == FGeneration && FActive) FollowNetwork(false, LParam != 0);
+    } else if (Msg == WM_TIMER && WParam == RetryTimer) {
+      if (FActive) FollowNetwork(false, false);
+    } else if (Msg == WM_TIMER && WParam == GraceTimer) {
       KillTimer(FWindow.Handle(), GraceTimer);
-      if (FActive && FListener) FollowNetwork(false);
-      return true;
+      if (FActive && FGrace) FollowNetwork(true, false);
+    } else if (Msg == WM_REPORT_ERRORS) {
+      ReportErrors();
+    } else {
+      return false;
     }
-    return false;
+    return true;
+  }
+
+  // Every text of the batch is handed on, also when a handler raises for one before it; the
+  // errors are reported after the hand-over, so that the listener is not held up by a box.
+  void HandleDatagrams(std::span<const TDatagram> Datagrams) {
+    ++FHandingOver;
+    for (const TDatagram& Datagram : Datagrams) {
+      try {
+        HandleDatagram(Datagram.Data);
+      } catch (...) {
+        FErrors.push_back(std::current_exception());
+      }
+    }
+    if (--FHandingOver > 0) return;
+    if (!FErrors.empty()) PostMessageW(FWindow.Handle(), WM_REPORT_ERRORS, 0, 0);
+    for (const auto& [Msg, WParam] : std::exchange(FDeferred, {})) PostMessageW(FWindow.Handle(), Msg, WParam, 0);
+  }
+
+  void ReportErrors() {
+    for (const std::exception_ptr& Error : std::exchange(FErrors, {})) {
+      RunReported([&] { std::rethrow_exception(Error); });
+    }
   }
 
   void HandleDatagram(const TBytes& Data) {
@@ -156,25 +241,25 @@ struct TCVUDPReceiver::TImpl {
   }
 };
 
-TCVUDPReceiver::TCVUDPReceiver() : FImpl(std::make_unique<TImpl>(*this)) {}
+TCVUDPReceiver::TCVUDPReceiver(TListenerFactory Factory) : FImpl(std::make_unique<TImpl>(*this, std::move(Factory))) {}
 
-TCVUDPReceiver::~TCVUDPReceiver() { FImpl->SetListening(false); }
+TCVUDPReceiver::~TCVUDPReceiver() { FImpl->StopListening(); }
 
 bool TCVUDPReceiver::Active() const { return FImpl->FListener != nullptr; }
 
 void TCVUDPReceiver::SetActive(bool Value) {
   if (Value != FImpl->FActive) {
     FImpl->FActive = Value;
-    FImpl->SetListening(false);
+    FImpl->StopListening();
     if (Value) {
-      FImpl->FBindings.clear();
-      FImpl->FBindings = FirstIPv4Binding();
+      FImpl->FChoice = TBindingChoice(ReadListenSetting());
+      FImpl->FChoice.Start(LocalCandidates());
     }
   }
   if (Value) {
     FImpl->StartListening();
   } else {
-    FImpl->SetListening(false);
+    FImpl->StopListening();
   }
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // Listens on 224.0.0.1, port 19151, and raises OnReceiveXML on the main thread (the thread
-// that created it, which must run a message loop) once per accepted datagram.
-// While active it follows the network: at every notice of an address change it chooses
-// again (the first IPv4 address of the list, any address when there is none), and when the
-// choice differs from its binding, or its socket fails, it listens again on the choice, on
-// the main thread and without raising; the old listener first hands over what it holds.
+// that created it, which must run a message loop) once per accepted datagram, in arrival order.
+// It binds the address transport/ReceiverBinding.h chooses (the administrator's listen setting,
+// transport/win/ListenSetting.h, read at activation) and follows the network as it says: on
+// the main thread and without raising, the old listener handing over what it holds first; a
+// failure to listen again keeps the old listener where it can and is tried again later. Nothing
+// of that runs inside a hand-over of texts. A handler's error does not stop the texts behind it;
+// it is reported once the hand-over is done.
 // Each start of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/MulticastListener.h"
 
 class TCVUDPReceiver;
 
@@ -16,7 +20,10 @@ using TCVReceiveXML = std::function<void(TCVUDPReceiver& Sender, std::u16string 
 
 class TCVUDPReceiver {
 public:
-  TCVUDPReceiver();
+  // Opens a listener; tests put another in its place.
+  using TListenerFactory = std::function<std::unique_ptr<TMulticastListener>(TMulticastListener::TParams Params)>;
+
+  explicit TCVUDPReceiver(TListenerFactory Factory = nullptr);
   TCVUDPReceiver(const TCVUDPReceiver&) = delete;
   TCVUDPReceiver& operator=(const TCVUDPReceiver&) = delete;
   // Stops the listener and waits for it while still serving its hand-offs.

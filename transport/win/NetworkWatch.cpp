@@ -1,27 +1,28 @@
 #include "transport/win/NetworkWatch.h"
 
-#include "platform/LocalAddresses.h"
-#include "transport/win/ReceiverBinding.h"
+#include "support/Exception.h"
+#include "transport/win/BindingCandidates.h"
 
-TNetworkWatch::TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, std::vector<in_addr> Bindings)
-    : FWindow(Window), FMessage(Message), FGeneration(Generation), FBindings(std::move(Bindings)) {}
+namespace {
+constexpr DWORD SettlingMs = 1000;
+}
+
+TNetworkWatch::TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, TBindingChoice Choice)
+    : FWindow(Window), FMessage(Message), FGeneration(Generation), FChoice(std::move(Choice)) {}
 
 // Polls even after posting: the poll asks for the next notice, which resets its event.
-void TNetworkWatch::Wake(bool Failed) {
+DWORD TNetworkWatch::Wake(bool Failed) {
   const bool MayHaveChanged = FChange.Poll();
-  if (FPosted || !(Failed || (MayHaveChanged && ChoiceChanged()))) return;
-  FPosted = PostMessageW(FWindow, FMessage, FGeneration, 0);
+  if (!FPosted && (Failed || (MayHaveChanged && MustAct())))
+    FPosted = PostMessageW(FWindow, FMessage, FGeneration, Failed ? 1 : 0);
+  return FChange.Settling() ? SettlingMs : INFINITE;
 }
 
 // A list that cannot be read changes nothing.
-bool TNetworkWatch::ChoiceChanged() const {
-  std::vector<TLocalAddress> Addresses;
+bool TNetworkWatch::MustAct() const {
   try {
-    Addresses = LocalAddresses();
+    return FChoice.Next(LocalCandidates()).Action != TFollowAction::Stay;
   } catch (const Exception&) {
     return false;
   }
-  const std::optional<std::size_t> Choice = ReceiverBinding(Addresses);
-  if (!Choice || FBindings.empty()) return Choice.has_value() != !FBindings.empty();
-  return Addresses[*Choice].IPv4.s_addr != FBindings.front().s_addr;
 }

@@ -1,33 +1,36 @@
 #pragma once
-// Watches, from the receiver's listener thread, whether the receiver must listen again with
-// a fresh choice of binding: when the choice made from the address list now (the first IPv4
-// address, or any address when there is none) differs from the binding it listens on, or
-// when the listener's wait or receive failed. It then posts Message with Generation to the
-// receiver's window, once. The address list is read only after the system's notice of a
-// change (at every wake-up where the system gives none).
+// Watches, from the receiver's listener thread, whether the receiver must act: when the
+// binding choice, asked with the address list now, would not stay (it would move, or wait for
+// the bound address to come back), or when the listener's wait or receive failed. It then
+// posts Message with Generation (and LPARAM 1 for a failure) to the receiver's window, once
+// until Rearm. The address list is read only after the system's notice of a change, and for a
+// few seconds after it (where the system gives no notice, every second).
 #include <winsock2.h>
 #include <windows.h>
 
-#include <vector>
+#include <atomic>
 
 #include "platform/AddressChange.h"
+#include "transport/ReceiverBinding.h"
 
 class TNetworkWatch {
 public:
-  TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, std::vector<in_addr> Bindings);
+  TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, TBindingChoice Choice);
 
-  // The listener's wake-up (TMulticastListener::TParams::OnWake).
-  void Wake(bool Failed);
+  // The listener's wake-up (TMulticastListener::TParams::OnWake): the delay to the next.
+  DWORD Wake(bool Failed);
   // The event the listener waits on beside its sockets (TMulticastListener::TParams::Notice).
   HANDLE Notice() const { return FChange.Event(); }
+  // On the receiver's thread: the receiver chose to stay; the watch may tell again.
+  void Rearm() { FPosted = false; }
 
 private:
-  bool ChoiceChanged() const;
+  bool MustAct() const;
 
   HWND FWindow;
   UINT FMessage;
   WPARAM FGeneration;
-  std::vector<in_addr> FBindings;  // empty: bound to any address
+  const TBindingChoice FChoice;  // as the receiver's when the listener started
   TAddressChange FChange;
-  bool FPosted = false;
+  std::atomic<bool> FPosted{false};
 };

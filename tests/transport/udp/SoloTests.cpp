@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "platform/DebugTrail.h"
@@ -197,48 +198,57 @@ TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
 }
 
 // What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
-// address, so the choice is any address: a receiver bound to any address stays; one bound to
-// an address (gone or not, the choice differs), or whose listener failed, is told once.
-TEST(SoloNetworkWatch, TellsOnceWhenTheChoiceDiffersOrTheListenerFailed) {
+// address: a receiver bound to any address stays; one bound to an address that is gone, or
+// whose listener failed, is told once until it rearms the watch.
+TEST(SoloNetworkWatch, TellsOnceWhenTheReceiverMustActOrTheListenerFailed) {
   constexpr UINT Changed = WM_APP + 7;
   struct Case {
     const char* Name;
-    std::vector<in_addr> Bindings;
+    std::vector<TBindingCandidate> Bound;  // what the receiver started with
     bool Failed;
     int Told;
   };
   const Case Cases[] = {
       {"any address, no address came", {}, false, 0},
-      {"an address that is gone", {ParseAddress("10.9.9.9")}, false, 1},
+      {"an address that is gone", {{0x0A090909, 24, 7, u"gone", TAdapterKind::Hardware}}, false, 1},
       {"any address, the listener failed", {}, true, 1},
   };
   TWinsockSession Winsock;
   for (const Case& C : Cases) {
-    std::vector<WPARAM> Told;
-    TUtilWindow Receiver([&](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) {
-      if (Msg == Changed) Told.push_back(WParam);
+    std::vector<std::pair<WPARAM, LPARAM>> Told;
+    TUtilWindow Receiver([&](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) {
+      if (Msg == Changed) Told.emplace_back(WParam, LParam);
       return Msg == Changed;
     });
-    TNetworkWatch Watch(Receiver.Handle(), Changed, 42, C.Bindings);
+    TBindingChoice Choice;
+    Choice.Start(C.Bound);
+    TNetworkWatch Watch(Receiver.Handle(), Changed, 42, Choice);
     for (int Wake = 0; Wake < 3; ++Wake) Watch.Wake(C.Failed);
     PumpFor(100);
-    EXPECT_EQ(Told, std::vector<WPARAM>(C.Told, 42)) << C.Name;
+    EXPECT_EQ(Told, (std::vector<std::pair<WPARAM, LPARAM>>(C.Told, {42, C.Failed ? 1 : 0}))) << C.Name;
+    Watch.Rearm();
+    Watch.Wake(C.Failed);
+    PumpFor(100);
+    EXPECT_EQ(Told.size(), static_cast<std::size_t>(2 * C.Told)) << C.Name << ": not told again once rearmed";
   }
 }
 
-// A listener's wake-ups, which the receiver's watch rides on: every second while datagrams
-// keep coming (before, a steady stream left it no wait that found nothing, and no wake-up at
-// all), and at once when its notice is set (here set again at each wake-up, ten times).
+// A listener's wake-ups, which the receiver's watch rides on: when the delay its owner asked
+// for is over, also while datagrams keep coming (before, a steady stream left it no wait that
+// found nothing, and no wake-up at all); at once when its notice is set (here set again at each
+// wake-up, ten times); and not at all while idle when its owner asks for none.
 class SoloListenerWakes : public ::testing::Test {
 protected:
-  std::unique_ptr<TMulticastListener> Listen(bool ChainNotice) {
-    return std::make_unique<TMulticastListener>(TMulticastListener::TParams{{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
-                               [this](const TBytes&) { ++Datagrams; },
-                               [this, ChainNotice](bool) {
-                                 ResetEvent(Notice.Get());
-                                 if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
-                               },
-                               Notice.Get()});
+  std::unique_ptr<TMulticastListener> Listen(DWORD Delay, bool ChainNotice) {
+    return std::make_unique<TMulticastListener>(TMulticastListener::TParams{
+        {AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
+        [this](std::span<const TDatagram> Received) { Datagrams += static_cast<int>(Received.size()); },
+        [this, Delay, ChainNotice](bool) {
+          ResetEvent(Notice.Get());
+          if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
+          return Delay;
+        },
+        Notice.Get()});
   }
 
   TWinsockSession Winsock;
@@ -247,8 +257,8 @@ protected:
   int Datagrams = 0;
 };
 
-TEST_F(SoloListenerWakes, EverySecondUnderASteadyStream) {
-  auto Listener = Listen(false);
+TEST_F(SoloListenerWakes, WhenDueAlsoUnderASteadyStream) {
+  auto Listener = Listen(1000, false);
   TCVUDPSender Sender;
   for (int I = 0; I < 70; ++I) {
     Sender.Send(u"steady");
@@ -256,14 +266,25 @@ TEST_F(SoloListenerWakes, EverySecondUnderASteadyStream) {
   }
   Listener.reset();
   EXPECT_GE(Datagrams, 60);
-  EXPECT_GE(Wakes, 2) << "no wake-up while datagrams kept coming";
+  EXPECT_GE(Wakes, 3) << "no wake-up while datagrams kept coming";
 }
 
 TEST_F(SoloListenerWakes, AtOnceWhenItsNoticeIsSet) {
-  auto Listener = Listen(true);
+  auto Listener = Listen(INFINITE, true);
   SetEvent(Notice.Get());
   EXPECT_TRUE(PumpUntil([&] { return Wakes >= 10; }, 5000)) << Wakes << " wake-ups in 5 s";
   Listener.reset();
+}
+
+TEST_F(SoloListenerWakes, OnlyAtItsStartWhileIdle) {
+  auto Listener = Listen(INFINITE, false);
+  EXPECT_TRUE(PumpUntil([&] { return Wakes >= 1; }, 5000)) << "no wake-up at the start";
+  PumpFor(3000);
+  EXPECT_EQ(Wakes, 1) << "woke while nothing happened";
+  TCVUDPSender Sender;
+  Sender.Send(u"one");
+  EXPECT_TRUE(PumpUntil([&] { return Datagrams == 1; }, 5000));
+  EXPECT_EQ(Wakes, 1) << "a datagram woke the owner";
 }
 
 }  // namespace
