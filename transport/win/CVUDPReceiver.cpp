@@ -74,8 +74,9 @@ struct TCVUDPReceiver::TImpl {
   std::shared_ptr<TNetworkWatch> FWatch;
   std::unique_ptr<TMulticastListener> FListener;  // exists while listening
   bool FGrace = false;
+  bool FListenAgain = false;  // a failed listener is to be replaced, also by the retry
   int FHandingOver = 0;                       // texts are being handed over (nested in a handler's loop)
-  std::vector<std::pair<UINT, WPARAM>> FDeferred;  // what came meanwhile for the network
+  std::vector<MSG> FDeferred;                 // what came meanwhile for the network
   std::vector<std::exception_ptr> FErrors;    // handlers' errors, reported once a hand-over is done
 
   // Choice: the receiver's choice once it listens there.
@@ -100,7 +101,7 @@ struct TCVUDPReceiver::TImpl {
   void StopListening() {
     KillTimer(FWindow.Handle(), RetryTimer);
     KillTimer(FWindow.Handle(), GraceTimer);
-    FGrace = false;
+    FGrace = FListenAgain = false;
     FListener.reset();
   }
 
@@ -122,9 +123,10 @@ struct TCVUDPReceiver::TImpl {
   void FollowNetwork(bool GraceOver, bool Failed) {
     KillTimer(FWindow.Handle(), RetryTimer);
     if (GraceOver) FGrace = false;
+    FListenAgain = FListenAgain || Failed || !FListener;
     try {
       const std::vector<TBindingCandidate> List = LocalCandidates();
-      const TFollowStep Step = FChoice.Next(List, GraceOver, Failed || !FListener);
+      const TFollowStep Step = FChoice.Next(List, GraceOver, FListenAgain);
       if (Step.Action == TFollowAction::Move) return MoveTo(List, Step.Target);
       if (Step.Action == TFollowAction::Wait && !FGrace) FGrace = SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
       if (Step.Action == TFollowAction::Stay && FWatch) FWatch->Rearm();
@@ -150,6 +152,7 @@ struct TCVUDPReceiver::TImpl {
     try {
       FListener = OpenBeside(Old, Moved);
       FChoice = std::move(Moved);
+      FListenAgain = false;
     } catch (const std::exception& E) {
       KeepOld(Old, ErrorText(E));
     } catch (...) {
@@ -192,7 +195,7 @@ struct TCVUDPReceiver::TImpl {
     const bool Network = Msg == WM_NETWORK_CHANGED || (Msg == WM_TIMER && (WParam == RetryTimer || WParam == GraceTimer));
     if (Network && FHandingOver > 0) {
       if (Msg == WM_TIMER) KillTimer(FWindow.Handle(), WParam);
-      FDeferred.emplace_back(Msg, WParam);
+      FDeferred.push_back({FWindow.Handle(), Msg, WParam, LParam, 0, {}});
       return true;
     }
     if (Msg == WM_NETWORK_CHANGED) {
@@ -223,7 +226,8 @@ struct TCVUDPReceiver::TImpl {
     }
     if (--FHandingOver > 0) return;
     if (!FErrors.empty()) PostMessageW(FWindow.Handle(), WM_REPORT_ERRORS, 0, 0);
-    for (const auto& [Msg, WParam] : std::exchange(FDeferred, {})) PostMessageW(FWindow.Handle(), Msg, WParam, 0);
+    for (const MSG& Deferred : std::exchange(FDeferred, {}))
+      PostMessageW(Deferred.hwnd, Deferred.message, Deferred.wParam, Deferred.lParam);
   }
 
   void ReportErrors() {

@@ -9,7 +9,7 @@
 #include "transport/win/CVUDPReceiver.h"
 
 struct TReceiverProbe {
-  TReceiverProbe() {
+  explicit TReceiverProbe(TCVUDPReceiver::TListenerFactory Factory = nullptr) : Receiver(std::move(Factory)) {
     Receiver.SetOnReceiveXML([this](TCVUDPReceiver& Sender, std::u16string XML) {
       EXPECT_EQ(&Sender, &Receiver);
       Texts.push_back(std::move(XML));

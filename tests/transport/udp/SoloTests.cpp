@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "platform/DebugTrail.h"
@@ -168,6 +169,50 @@ private:
 
 const std::u16string Listening = u"TCVUDPReceiver: listening on ";
 
+// Winsock's last clean-up closes every socket of the process, as a network that goes away does.
+void BreakSockets() {
+  int Sessions = 0;
+  while (WSACleanup() == 0) ++Sessions;
+  WSADATA Data;
+  for (int I = 0; I < Sessions; ++I) WSAStartup(MAKEWORD(2, 2), &Data);
+}
+
+// A receiver whose first listener tells, at its first wake-up, that it failed (as a socket
+// that goes away does) though it goes on hearing, and whose Nth opening of a listener raises.
+class TFailingListeners {
+public:
+  explicit TFailingListeners(int FailingOpening = 0) : FFailingOpening(FailingOpening) {}
+
+  std::unique_ptr<TMulticastListener> Open(TMulticastListener::TParams Params) {
+    if (++Openings == FFailingOpening) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (Openings == 1)
+      Params.OnWake = [Inner = std::move(Params.OnWake), First = true](bool Failed) mutable {
+        return Inner(Failed || std::exchange(First, false));
+      };
+    return std::make_unique<TMulticastListener>(std::move(Params));
+  }
+
+  int Openings = 0;
+
+private:
+  int FFailingOpening;
+};
+
+// Fails the test process if Body does not return within a minute.
+template <typename F>
+void WithinAMinute(const char* What, F&& Body) {
+  std::promise<void> Done;
+  std::thread Watchdog([What, Finished = Done.get_future()] {
+    if (Finished.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+      std::fprintf(stderr, "%s: hung\n", What);
+      ExitProcess(3);
+    }
+  });
+  Body();
+  Done.set_value();
+  Watchdog.join();
+}
+
 // Winsock's last clean-up closes every socket of the process under the receiver's listener.
 // Before, the listener ended for good at its failed wait and the receiver stayed deaf.
 TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
@@ -180,10 +225,7 @@ TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
     PumpFor(3000);
     EXPECT_EQ(Trail.Count(Listening), 1) << "listened again while nothing changed";
 
-    int Sessions = 0;
-    while (WSACleanup() == 0) ++Sessions;
-    WSADATA Data;
-    for (int I = 0; I < Sessions; ++I) WSAStartup(MAKEWORD(2, 2), &Data);
+    BreakSockets();
     EXPECT_TRUE(PumpUntil([&] { return Trail.Count(Listening) == 2; }, 10000)) << "did not listen again";
     EXPECT_GE(Trail.Count(u"TMulticastListener: "), 1) << "the failed wait or receive left no trace";
     EXPECT_TRUE(Probe.Receiver.Active());
@@ -196,6 +238,62 @@ TEST(SoloFollow, AReceiverWhoseSocketIsGoneListensAgainWithoutABox) {
   SetErrorReport(Previous);
   EXPECT_EQ(Reports, std::vector<std::string>{});
 }
+
+// Before, only the project's own exceptions were caught around a new listener: anything else
+// left no listener and no retry, deaf until restarted.
+TEST(SoloFollow, AListenerThatCannotStartForAnyReasonIsTriedAgain) {
+  TTrailProbe Trail;
+  TFailingListeners Listeners(2);
+  TReceiverProbe Probe([&](TMulticastListener::TParams Params) { return Listeners.Open(std::move(Params)); });
+  Probe.Receiver.SetActive(true);
+  EXPECT_TRUE(PumpUntil([&] { return Listeners.Openings == 2; }, 10000)) << "the failure was not followed";
+  EXPECT_TRUE(Probe.Receiver.Active()) << "the old listener was given up";
+  EXPECT_TRUE(PumpUntil([&] { return Trail.Count(Listening) == 2; }, 10000)) << "not tried again";
+  EXPECT_GE(Listeners.Openings, 3);  // 4 where the old one had to close first
+  EXPECT_EQ(Trail.Count(u"TCVUDPReceiver: still listening on any address"), 1);
+  TCVUDPSender Sender;
+  Sender.Send(u"after");
+  ASSERT_TRUE(Probe.WaitForTexts(1));
+  EXPECT_EQ(Probe.Texts, std::vector<std::u16string>{u"after"});
+}
+
+// A notice of the network waits while texts are handed over, also when something inside the
+// hand-over runs a message loop: a handler's own, or the error report's box after a handler
+// raised. Before, the notice then stopped the listener, which waited for that very hand-over.
+class SoloHandOver : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SoloHandOver, ANoticeThatCameMeanwhileWaitsUntilItReturns) {
+  const bool HandlerRaises = GetParam();
+  TTrailProbe Trail;
+  std::vector<std::string> Reports;
+  const TErrorReport Previous = SetErrorReport([&](const std::exception& E) {
+    Reports.push_back(E.what());
+    PumpFor(1000);
+  });
+  TFailingListeners Listeners;
+  TReceiverProbe Probe([&](TMulticastListener::TParams Params) { return Listeners.Open(std::move(Params)); });
+  Probe.Receiver.SetOnReceiveXML([&](TCVUDPReceiver&, std::u16string XML) {
+    Probe.Texts.push_back(XML);
+    if (XML != u"now") return;
+    if (HandlerRaises) throw Exception(u"handler failed");
+    PumpFor(1000);
+  });
+  WithinAMinute("the hand-over", [&] {
+    Probe.Receiver.SetActive(true);
+    Sleep(1000);  // the listener's notice waits in the queue
+    TCVUDPSender Sender;
+    Sender.Send(u"now");
+    Sleep(1000);  // and its hand-over waits to be served
+    EXPECT_TRUE(PumpUntil([&] { return Trail.Count(Listening) == 2; }, 10000)) << "the notice was lost";
+    Sender.Send(u"after");
+    EXPECT_TRUE(Probe.WaitForTexts(2));
+  });
+  SetErrorReport(Previous);
+  EXPECT_EQ(Probe.Texts, (std::vector<std::u16string>{u"now", u"after"}));
+  EXPECT_EQ(Reports, HandlerRaises ? std::vector<std::string>{"handler failed"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(HandlerRaisesOrRunsALoop, SoloHandOver, ::testing::Bool());
 
 // What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
 // address: a receiver bound to any address stays; one bound to an address that is gone, or
