@@ -205,6 +205,29 @@ class Lan:
         """Runs the ip command inside a PC's namespace: its adapters and addresses."""
         subprocess.run(["ip", "-n", self.namespace(host)] + list(args), check=True)
 
+    def add_adapter(self, host, name, index=None, cidr=None):
+        """Adds an adapter to the PC that reaches no other PC (a Wi-Fi elsewhere, a VPN, a virtual
+        switch), up, with that interface index (Wine lists adapters by it) and address. Wine keeps
+        the adapters it saw until the PC's Wine ends: add them before."""
+        self.ip(host, "link", "add", name, *(["index", str(index)] if index else []), "type", "veth",
+                "peer", "name", name + "p")
+        if cidr:
+            self.ip(host, "addr", "add", cidr, "dev", name)
+        self.ip(host, "link", "set", name + "p", "up")
+        self.ip(host, "link", "set", name, "up")
+
+    def replug(self, host, index=None):
+        """Replaces the PC's LAN adapter by a new one (with that interface index), which Wine then
+        lists after the adapters made before it; the PC keeps its address."""
+        h, sw, port = self.namespace(host), self.name + "-sw", "%s-r%d" % (self.name, host)
+        self.ip(host, "link", "del", "eth0")
+        self.ip(host, "link", "add", "eth0", *(["index", str(index)] if index else []), "type", "veth",
+                "peer", "name", port, "netns", sw)
+        subprocess.run(["ip", "-n", sw, "link", "set", port, "master", "br0", "up"], check=True)
+        self.ip(host, "addr", "add", address(host) + "/24", "dev", "eth0")
+        self.ip(host, "link", "set", "eth0", "up")
+        self.ip(host, "route", "add", "224.0.0.0/4", "dev", "eth0")
+
     def route(self, host, on):
         subprocess.run([VLAN, "route", self.name, str(host), "on" if on else "off"], check=True)
 

@@ -1,8 +1,12 @@
-"""echopoint follows the PC's network back and forth and under traffic, and turns no look-alike
-character into markup. PC 1 runs echocaster; PC 2 has the LAN and a Wi-Fi adapter; PC 3 takes
-a steady stream while its address changes; PC 4 receives texts of look-alike characters.
-Each receiver's debug trail ("TCVUDPReceiver: listening on ADDRESS") comes from Wine's output."""
+"""echopoint follows the PC's network back and forth and under traffic, stays on a binding that
+works, and turns no look-alike character into markup. PC 1 runs echocaster; PC 2 has the LAN and
+a Wi-Fi adapter; PC 3 takes a steady stream while its address changes; PC 4 receives texts of
+look-alike characters; PCs 5 to 7 take a stream while a VPN connects, while their LAN address is
+away for a moment, and while a network they cannot join comes up. Each receiver's debug trail
+("TCVUDPReceiver: listening on ADDRESS") comes from Wine's output."""
+import concurrent.futures
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -14,11 +18,14 @@ from e2e.constants import IN_SLOT, OUT_SLOT, datagram  # noqa: E402
 from e2e.lan import Lan, address, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 
-WIFI, STREAM, LOOKALIKE = 2, 3, 4
+WIFI, STREAM, LOOKALIKE, VPN, BLIP, NO_JOIN = 2, 3, 4, 5, 6, 7
 FOLLOW_SECONDS = 10  # a few seconds, with room for a busy machine
 WIFI_ADDRESS = "10.78.0.2"
 RATE, BEFORE_CHANGE, AFTER_CHANGE = 20, 6, 10  # texts a second; seconds of the stream
 NO_ADDRESS = 0.3  # seconds the adapter has no address while it is replaced (as on a busy PC)
+VPN_ADDRESS, VPN_SECONDS = "10.8.0.5/24", 3
+BLIP_SECONDS = 0.5  # the LAN address away for less than echopoint's grace
+NAMED_NETWORK, NAMED_ADDRESS = "10.77.0.0/24", "10.77.0.7"
 MARKUP = b"<>\"'&/"
 LOOKALIKES = [
     "\uff1cCVAction Name=\uff02Presenter.SetPage\uff02 Page=\uff073\uff07\uff0f\uff1e",
@@ -54,7 +61,16 @@ class Receiver(Program):
 
 def setUpModule():
     global LAN
-    LAN = Lan("e2efol%d" % (os.getpid() % 100), 4)
+    LAN = Lan("e2efol%d" % (os.getpid() % 100), 7, windows=[1, 2, 3, 4])
+    # Before their Wine starts, which keeps the adapters it saw: PC 5's VPN adapter, listed before
+    # its LAN adapter and without an address yet; PC 7's adapter to the network the administrator
+    # named, not up yet, and the setting itself.
+    LAN.add_adapter(VPN, "vpn", index=10)
+    LAN.replug(VPN, index=40)
+    LAN.add_adapter(NO_JOIN, "named")
+    with concurrent.futures.ThreadPoolExecutor() as pool:
+        list(pool.map(LAN.prepare, (VPN, BLIP, NO_JOIN)))
+    LAN.registry(NO_JOIN, r"HKLM\Software\echocaster", "Listen", "REG_SZ", NAMED_NETWORK)
     assert Program(LAN, 1, "echocaster").wait_window()
 
 
@@ -75,10 +91,7 @@ class BackOnTheLan(unittest.TestCase):
 
     def test_it_moves_to_the_wifi_and_back_to_the_lan_and_stays_put_while_the_choice_holds(self):
         lan_address = address(WIFI) + "/24"
-        LAN.ip(WIFI, "link", "add", "wifi", "type", "veth", "peer", "name", "wifip")
-        LAN.ip(WIFI, "addr", "add", WIFI_ADDRESS + "/24", "dev", "wifi")
-        LAN.ip(WIFI, "link", "set", "wifip", "up")
-        LAN.ip(WIFI, "link", "set", "wifi", "up")
+        LAN.add_adapter(WIFI, "wifi", cidr=WIFI_ADDRESS + "/24")
         receiver = Receiver(LAN, WIFI)
         self.addCleanup(receiver.stop_in, self)
         first = [address(WIFI)]
@@ -97,7 +110,7 @@ class BackOnTheLan(unittest.TestCase):
         pulled = time.time()
         self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS]), receiver.listening())
         to_wifi = time.time() - pulled
-        time.sleep(2)
+        time.sleep(10)
         LAN.ip(WIFI, "addr", "add", lan_address, "dev", "eth0")
         back = time.time()
         self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS] + first),
@@ -112,37 +125,108 @@ class BackOnTheLan(unittest.TestCase):
         self.assertEqual(len(receiver.listening()), 3, "re-bound while the choice held")
 
 
+class Stream:
+    """A steady stream of 20 texts a second from PC 1 to echopoint on a PC, with a change to the
+    PC's network after the first seconds have arrived."""
+
+    def __init__(self, test, host):
+        self.cantivo = stopwatch.collector(LAN, host, IN_SLOT)
+        test.addCleanup(self.cantivo.process.kill)
+        self.receiver = Receiver(LAN, host)
+        test.addCleanup(self.receiver.stop_in, test)
+        test.assertTrue(self.receiver.wait_listening([address(host)]), self.receiver.listening())
+
+    def run(self, change):
+        """Runs change() during the stream; the texts that arrived, by number, and those lost."""
+        count = RATE * (BEFORE_CHANGE + AFTER_CHANGE)
+        writer = stopwatch.Writer(LAN, 1, OUT_SLOT, count, 64, RATE)
+        if not until(lambda: len(self.cantivo.arrivals(writer.tag)) >= RATE * BEFORE_CHANGE, 60):
+            writer.stop()
+            raise AssertionError("the stream did not arrive before the change")
+        change()
+        writes = writer.finish()
+        stopwatch.settle([self.cantivo], writes.tag, len(writes.times))
+        self.seqs = [a.seq for a in self.cantivo.arrivals(writes.tag)]
+        self.lost = sorted(set(range(count)) - set(self.seqs))
+        return self
+
+    def check(self, test, what, lost_at_most=0):
+        print("stream of %d at %d/s, %s: %d lost %s, %d twice; trail: %s"
+              % (RATE * (BEFORE_CHANGE + AFTER_CHANGE), RATE, what, len(self.lost), self.lost[:10],
+                 len(self.seqs) - len(set(self.seqs)), self.receiver.lines()), file=sys.stderr)
+        test.assertEqual(self.seqs, sorted(set(self.seqs)), "a text twice or out of order")
+        test.assertLessEqual(len(self.lost), lost_at_most, "texts lost: %s" % self.lost)
+        test.assertTrue(self.seqs, "nothing arrived")
+        test.assertEqual(self.seqs[-1], RATE * (BEFORE_CHANGE + AFTER_CHANGE) - 1, "the stream's end did not arrive")
+
+
 class StreamDuringAChange(unittest.TestCase):
     """The address replaced on the LAN adapter during a steady stream of 20 texts a second."""
 
     def test_it_follows_within_seconds_and_loses_at_most_the_text_in_flight(self):
-        cantivo = stopwatch.collector(LAN, STREAM, IN_SLOT)
-        self.addCleanup(cantivo.process.kill)
-        receiver = Receiver(LAN, STREAM)
-        self.addCleanup(receiver.stop_in, self)
+        stream = Stream(self, STREAM)
         old, new = address(STREAM), address(STREAM + 100)
-        self.assertTrue(receiver.wait_listening([old]), receiver.listening())
-        count = RATE * (BEFORE_CHANGE + AFTER_CHANGE)
-        writer = stopwatch.Writer(LAN, 1, OUT_SLOT, count, 64, RATE)
-        self.assertTrue(until(lambda: len(cantivo.arrivals(writer.tag)) >= RATE * BEFORE_CHANGE, 60))
-        LAN.ip(STREAM, "addr", "del", old + "/24", "dev", "eth0")
-        time.sleep(NO_ADDRESS)
-        LAN.ip(STREAM, "addr", "add", new + "/24", "dev", "eth0")
-        changed = time.time()
-        followed = until(lambda: receiver.listening() == [old, new], 2 * AFTER_CHANGE)
-        seconds = time.time() - changed
-        writes = writer.finish()
-        stopwatch.settle([cantivo], writes.tag, len(writes.times))
-        seqs = [a.seq for a in cantivo.arrivals(writes.tag)]
-        lost = sorted(set(range(count)) - set(seqs))
-        print("stream of %d at %d/s, address replaced: %s; %d lost %s, %d twice; trail: %s"
-              % (count, RATE, "followed %.1f s later" % seconds if followed else "not followed",
-                 len(lost), lost[:10], len(seqs) - len(set(seqs)), receiver.lines()), file=sys.stderr)
-        self.assertTrue(followed, "not followed within %d s: %s" % (2 * AFTER_CHANGE, receiver.listening()))
-        self.assertLess(seconds, FOLLOW_SECONDS)
-        self.assertEqual(seqs, sorted(set(seqs)), "a text twice or out of order")
-        self.assertLessEqual(len(lost), 1, "texts lost in the switch: %s" % lost)
-        self.assertEqual(seqs[-1], count - 1, "the stream's end did not arrive")
+        followed = []
+
+        def replace():
+            LAN.ip(STREAM, "addr", "del", old + "/24", "dev", "eth0")
+            time.sleep(NO_ADDRESS)
+            LAN.ip(STREAM, "addr", "add", new + "/24", "dev", "eth0")
+            changed = time.time()
+            if until(lambda: stream.receiver.listening() == [old, new], 2 * AFTER_CHANGE):
+                followed.append(time.time() - changed)
+
+        stream.run(replace).check(self, "address replaced: %s" % (
+            "followed %.1f s later" % followed[0] if followed else "not followed"), lost_at_most=1)
+        self.assertTrue(followed, "not followed within %d s: %s" % (2 * AFTER_CHANGE, stream.receiver.listening()))
+        self.assertLess(followed[0], FOLLOW_SECONDS)
+
+
+class StaysOnABindingThatWorks(unittest.TestCase):
+    """Changes that leave the LAN address where it is, or bring it back at once, during a stream:
+    echopoint listens on as it did (no new "listening on" line) and loses nothing."""
+
+    def test_a_vpn_listed_before_the_lan_connects_and_disconnects(self):
+        stream = Stream(self, VPN)
+
+        def connect_for_a_while():
+            LAN.ip(VPN, "addr", "add", VPN_ADDRESS, "dev", "vpn")
+            time.sleep(VPN_SECONDS)
+            LAN.ip(VPN, "addr", "del", VPN_ADDRESS, "dev", "vpn")
+
+        stream.run(connect_for_a_while).check(self, "a VPN connected for %d s" % VPN_SECONDS)
+        self.assertEqual(stream.receiver.listening(), [address(VPN)])
+
+    def test_the_lan_address_away_for_a_moment(self):
+        stream = Stream(self, BLIP)
+
+        def away_for_a_moment():
+            LAN.ip(BLIP, "addr", "del", address(BLIP) + "/24", "dev", "eth0")
+            time.sleep(BLIP_SECONDS)
+            LAN.ip(BLIP, "addr", "add", address(BLIP) + "/24", "dev", "eth0")
+            time.sleep(2)  # the grace over, and then some
+
+        stream.run(away_for_a_moment).check(self, "the LAN address away for %.1f s" % BLIP_SECONDS)
+        self.assertEqual(stream.receiver.listening(), [address(BLIP)])
+
+    def test_a_named_network_it_cannot_join_leaves_it_on_the_lan_until_it_can(self):
+        # The network the administrator named comes up, but no socket of the PC may join a group
+        # (the system's limit of memberships set to none): the new listener cannot start.
+        stream = Stream(self, NO_JOIN)
+
+        def named_network_up():
+            subprocess.run(["ip", "netns", "exec", LAN.namespace(NO_JOIN), "sysctl", "-qw",
+                            "net.ipv4.igmp_max_memberships=0"], check=True)
+            LAN.ip(NO_JOIN, "addr", "add", NAMED_ADDRESS + "/24", "dev", "named")
+            self.assertTrue(until(lambda: any(line.startswith("still listening on") for line in stream.receiver.lines()),
+                                  FOLLOW_SECONDS), stream.receiver.lines())
+
+        stream.run(named_network_up).check(self, "the named network came up and could not be joined")
+        self.assertEqual(stream.receiver.listening(), [address(NO_JOIN)])
+        subprocess.run(["ip", "netns", "exec", LAN.namespace(NO_JOIN), "sysctl", "-qw",
+                        "net.ipv4.igmp_max_memberships=20"], check=True)
+        self.assertTrue(stream.receiver.wait_listening([address(NO_JOIN), NAMED_ADDRESS]),
+                        "not on the named network once it could join: %s" % stream.receiver.lines())
 
 
 class LookAlikes(unittest.TestCase):

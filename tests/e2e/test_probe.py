@@ -147,13 +147,7 @@ class Probe(Programs, unittest.TestCase):
 
     def plug_lan_adapter_anew(self):
         """Replaces PC 3's LAN adapter by a new one, which the system then lists after virt0."""
-        h, sw = self.lan.namespace(3), self.lan.name + "-sw"
-        self.ip("-n", h, "link", "del", "eth0")
-        self.ip("link", "add", self.lan.name + "-r3", "netns", sw, "type", "veth", "peer", "name", "eth0", "netns", h)
-        self.ip("-n", sw, "link", "set", self.lan.name + "-r3", "master", "br0", "up")
-        self.ip("-n", h, "addr", "add", "198.18.0.3/24", "dev", "eth0")
-        self.ip("-n", h, "link", "set", "eth0", "up")
-        self.ip("-n", h, "route", "add", "224.0.0.0/4", "dev", "eth0")
+        self.lan.replug(3)
         # Wine keeps the adapters it saw until the PC's Wine ends, as a PC restarted after the change
         # (a Wine that ended by itself already leaves nothing to end)
         subprocess.run(self.lan.command(3, ["wineserver", "-k"]), check=False)

@@ -176,12 +176,11 @@ struct TCVUDPReceiver::TImpl {
   }
 
   void KeepOld(std::unique_ptr<TMulticastListener>& Old, const std::u16string& Error) {
-    if (Old) {
-      Old->Resume();
-      FListener = std::move(Old);
-      DebugTrail(u"TCVUDPReceiver: still listening on " + BindingText(FChoice.Binding()));
-    }
     WaitForNetwork(Error);
+    if (!Old) return;
+    Old->Resume();
+    FListener = std::move(Old);
+    DebugTrail(u"TCVUDPReceiver: still listening on " + BindingText(FChoice.Binding()));
   }
 
   void WaitForNetwork(const std::u16string& Error) {
