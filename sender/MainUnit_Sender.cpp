@@ -7,6 +7,12 @@
 #include "resources/SenderResources.h"
 #include "support/Exception.h"
 
+namespace {
+constexpr UINT_PTR SendTimer = 1;
+constexpr UINT SendAgainMs = 100;
+constexpr std::uint64_t NetworkAwayMs = 2000;  // how long a text waits for the network
+}  // namespace
+
 TMainForm::TMainForm(std::function<void()> ShowSettings)
     : TTrayForm({.ClassName = ClassName,
                  .Name = u"TMainForm",
@@ -19,7 +25,8 @@ TMainForm::TMainForm(std::function<void()> ShowSettings)
                  .MenuId = IDM_TRAY,
                  .Captions = MainFormCaptions,
                  .MenuItems = {{u"Einstellungen1", IDM_EINSTELLUNGEN1}, {u"Beenden1", IDM_BEENDEN1}}}),
-      FShowSettings(std::move(ShowSettings)) {
+      FShowSettings(std::move(ShowSettings)),
+      FPending([this](const std::u16string& Text) { FSender->Send(Text); }, IsBriefNetworkFailure, NetworkAwayMs) {
   FTrayIcon->OnDblClick = [this] { CoolTrayIcon1DblClick(); };
   RunReported([this] { FormCreate(); });
 }
@@ -32,16 +39,30 @@ void TMainForm::FormCreate() {
   ApplyUILanguage();
 }
 
-// What Cantivo handed over before the end still goes out, before the socket closes; a send
-// that fails then is noted in the debug trail (no box at the end).
+// What Cantivo handed over before the end still goes out, before the socket closes, each text
+// tried once; a send that fails then is noted in the debug trail (no box at the end), and the
+// texts behind it still go.
 void TMainForm::FormDestroy() {
   if (!FReader) return;
+  FEnding = true;
+  KillTimer(Handle(), SendTimer);
   try {
     FReader->Finish();
   } catch (const Exception& E) {
     DebugTrail(u"TMainForm.FormDestroy: " + E.Message());
   }
+  FPending.SendEachOnce([](const std::exception& E) {
+    const auto* Own = dynamic_cast<const Exception*>(&E);
+    DebugTrail(u"TMainForm.FormDestroy: " + (Own ? Own->Message() : u"a text could not be sent"));
+  });
   FReader.reset();
+}
+
+LRESULT TMainForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg != WM_TIMER || WParam != SendTimer) return TTrayForm::WndProc(Msg, WParam, LParam);
+  KillTimer(Handle(), SendTimer);
+  if (!Released()) SendPending();
+  return 0;
 }
 
 void TMainForm::Command(UINT Id) {
@@ -59,4 +80,20 @@ void TMainForm::CoolTrayIcon1DblClick() {
 
 void TMainForm::Beenden1Click() { Application->Terminate(); }
 
-void TMainForm::ReaderMessage(TMailSlotReader&, std::u16string Text) { FSender->Send(Text); }
+void TMainForm::ReaderMessage(TMailSlotReader&, std::u16string Text) {
+  FPending.Add(std::move(Text));
+  if (!FEnding) SendPending();
+}
+
+// A text dropped raises its error (the error report's box); the texts behind it go at once after.
+void TMainForm::SendPending() {
+  KillTimer(Handle(), SendTimer);
+  bool Waiting = false;
+  try {
+    Waiting = FPending.Flush(GetTickCount64());
+  } catch (...) {
+    if (!FPending.Empty()) SetTimer(Handle(), SendTimer, 0, nullptr);
+    throw;
+  }
+  if (Waiting) SetTimer(Handle(), SendTimer, SendAgainMs, nullptr);
+}

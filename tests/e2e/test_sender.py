@@ -6,13 +6,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, wire  # noqa: E402
-from e2e.constants import (POPUP_MENU, SENDER, TRAY_CALLBACK, TRAY_ICON_ID, WM_CANCELMODE,  # noqa: E402
-                           WM_CONTEXTMENU, datagram)
-from e2e.lan import BUILD, Lan  # noqa: E402
+from e2e import cantivo, stopwatch, wire  # noqa: E402
+from e2e.constants import (HEADER, OUT_SLOT, POPUP_MENU, SENDER, TRAY_CALLBACK, TRAY_ICON_ID,  # noqa: E402
+                           WM_CANCELMODE, WM_CONTEXTMENU, datagram)
+from e2e.lan import BUILD, Lan, address  # noqa: E402
 from e2e.program import Program, Programs  # noqa: E402
 
 SCREENSHOT = os.path.join(BUILD, "echocaster-tray.png")
+STREAM_RATE, STREAM_SECONDS = 20, 24  # texts a second, and for how long
+NO_ADDRESS = 0.3  # seconds the PC has no address while it is replaced (as on a busy PC)
+OUTAGE = 10  # seconds without a route to the LAN
 
 
 class Sender(Programs, unittest.TestCase):
@@ -92,6 +95,47 @@ class Sender(Programs, unittest.TestCase):
         self.write(["after the box"])
         self.expect_datagrams(["after the box"])
         self.assertEqual(self.lan.boxes(1), [])
+
+    def stream_tags(self, tag, quiet=2):
+        """The numbers of the stream's texts heard on the wire, in order, until it is quiet."""
+        seqs = []
+        while True:
+            line = self.wire.next(quiet)
+            if line is None:
+                return seqs
+            text = bytes.fromhex(line.split()[1])[len(HEADER):]
+            if text[:2] == tag.encode():
+                seqs.append(int(text[2:10]))
+
+    def test_the_network_changing_under_a_stream_costs_no_text_and_gone_for_10_s_one_box(self):
+        writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, STREAM_RATE * STREAM_SECONDS, 64, STREAM_RATE)
+        home, other = address(1) + "/24", address(101) + "/24"
+        time.sleep(2)
+        for old, new in ((home, other), (other, home), (home, other), (other, home)):
+            self.lan.ip(1, "addr", "del", old, "dev", "eth0")
+            time.sleep(NO_ADDRESS)
+            self.lan.ip(1, "addr", "add", new, "dev", "eth0")
+            self.lan.route(1, True)  # Linux took it away with the PC's last address
+            time.sleep(2)
+        boxes_while_changing = self.lan.boxes(1)
+        self.lan.route(1, False)
+        try:
+            time.sleep(OUTAGE)
+            boxes = self.lan.boxes(1)
+        finally:
+            self.lan.route(1, True)
+        writes = writer.finish()
+        seqs = self.stream_tags(writes.tag)
+        changing = [i for i in range(len(writes.times)) if i < STREAM_RATE * 9]  # written while it changed
+        lost = sorted(set(changing) - set(seqs))
+        print("address replaced four times: %d of %d texts lost %s; then %d s without a route: boxes %s"
+              % (len(lost), len(changing), lost[:10], OUTAGE, boxes), file=sys.stderr)
+        self.assertEqual(seqs, sorted(set(seqs)), "a text twice or out of order")
+        self.assertEqual(boxes_while_changing, [])
+        self.assertEqual(lost, [])
+        self.assertEqual(boxes, [("echocaster", "Socket Error # 10051\\r\\nNetwork is unreachable.")])
+        self.assertEqual(seqs[-1], len(writes.times) - 1, "the stream's end did not go out once the route was back")
+        self.lan.close_boxes(1)
 
     def test_datagram_too_big_is_reported_and_not_sent(self):
         self.write(["y" * 65501, "fits"])

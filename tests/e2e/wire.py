@@ -10,6 +10,9 @@ Wine). Each PC runs it as a program:
         chunk it prints 'sent I' and waits for a line of input. Valid datagram V carries 'md' and
         V in eight digits; the malformed ones are the receiver's table of drops, datagrams too
         long for it, and random bytes of random sizes up to 65,507.
+    python3 -m e2e.wire junk ADDRESS RATE SECONDS SEED PORT...
+        datagrams that no receiver delivers, RATE a second for SECONDS to each port, one in eight
+        of 8 to 64 KB; prints 'sent N' at the end
     python3 -m e2e.wire stream ADDRESS HEX
         HEX's bytes and 'tick N' for N = 1, 2, ..., one a second; each line of input sets the
         number a second; ends with its input
@@ -22,6 +25,7 @@ import socket
 import struct
 import subprocess
 import sys
+import time
 
 from .constants import GROUP, HEADER, PORT
 from .lan import Lines, address
@@ -56,6 +60,11 @@ def blast(lan, host, malformed, valid, chunks, seed):
     """The blast from a PC, chunk by chunk: a line of input for each next one."""
     return Lines(lan.popen(host, _command("blast", address(host), malformed, valid, chunks, seed), cwd=_TESTS,
                            stdin=subprocess.PIPE))
+
+
+def junk(lan, host, rate, seconds, seed, *ports):
+    """The junk flood from a PC, running; its output line says how many it sent."""
+    return Lines(lan.popen(host, _command("junk", address(host), rate, seconds, seed, *ports), cwd=_TESTS))
 
 
 def stream(lan, host, head):
@@ -160,6 +169,23 @@ def run_blast(local, count, valid, chunks, seed):
             return
 
 
+def run_junk(local, rate, seconds, seed, *ports):
+    rate, seconds, rng = float(rate), float(seconds), random.Random(int(seed))
+    s = sender(local)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 4 << 20)
+    started, sent = time.time(), 0
+    while sent < rate * seconds:
+        large = sent % 8 == 7
+        data = b"\x03" + rng.randbytes(rng.randint(8192, 65506) if large else rng.randint(0, 199))
+        for port in ports:
+            s.sendto(data, (GROUP, int(port)))
+        sent += 1
+        ahead = started + sent / rate - time.time()
+        if ahead > 0:
+            time.sleep(ahead)
+    print("sent %d" % sent, flush=True)
+
+
 def run_stream(local, head):
     s = sender(local)
     n, rate = 0, 1.0
@@ -174,4 +200,4 @@ def run_stream(local, head):
 
 
 if __name__ == "__main__":
-    {"listen": run_listen, "send": run_send, "blast": run_blast, "stream": run_stream}[sys.argv[1]](*sys.argv[2:])
+    {"listen": run_listen, "send": run_send, "blast": run_blast, "junk": run_junk, "stream": run_stream}[sys.argv[1]](*sys.argv[2:])

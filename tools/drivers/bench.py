@@ -10,7 +10,10 @@ Throughput and memory: PC 1 runs echocaster and two relay senders, one to the re
 pace; PCs 2 and 3 each run echopoint and the relay's receiver; PC 4 listens on the wire; the
 runs follow each other.
 
-    bench.py [--idle S] [--rounds N] [--per-round N] [--count N] [--rates R,R,...]
+Junk: on the load LAN, PC 4 floods both ports with datagrams no receiver delivers while texts go
+along both ways.
+
+    bench.py [--idle S] [--rounds N] [--per-round N] [--count N] [--rates R,R,...] [--junk R,R,...]
 """
 import argparse
 import os
@@ -21,7 +24,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from e2e import stopwatch  # noqa: E402
+from e2e import stopwatch, wire as plain_wire  # noqa: E402
 from e2e.constants import IN_SLOT, OUT_SLOT, PORT  # noqa: E402
 from e2e.lan import BUILD, Lan, address  # noqa: E402
 from e2e.program import Program  # noqa: E402
@@ -30,6 +33,7 @@ RECEIVERS, WIRE = (2, 3), 4
 RELAY_RCVBUF = 4 << 20
 LATENCY_SIZES = (10, 1024, 8185)  # 8185: the longest text a receiver takes (8192-byte datagrams)
 THROUGHPUT_SIZE = 64
+JUNK_RATE = 1000
 SENDERS = {"ours": ("echocaster", OUT_SLOT), "relay": ("relaysend", "Bench\\RelayIn")}
 RECEIVERS_OF = {"ours": ("echopoint", IN_SLOT), "relay": ("relayrecv", "Bench\\RelayOut")}
 PORTS = {"ours": PORT, "relay": PORT + 1}
@@ -195,6 +199,26 @@ def throughput(lan, feeds, wire, count, rates):
             print("  %-13s highest rate without loss: %s" % (path[0], best or "none"))
 
 
+def junk_flood(lan, feeds, rates, seconds):
+    """Valid texts along both ways at each rate while PC 4 sends 1,000 junk datagrams a second to
+    both ports, one in eight of 8 to 64 KB: what each receiving PC lost of the valid ones."""
+    print("\n== Valid texts among %d junk datagrams a second (one in eight 8-64 KB), %d s per rate ==" % (
+        JUNK_RATE, seconds))
+    for rate in rates:
+        flood = plain_wire.junk(lan, WIRE, JUNK_RATE, seconds + 2, rate, PORTS["ours"], PORTS["relay"])
+        time.sleep(1)
+        writers = {name: stopwatch.Writer(lan, 1, slot, rate * seconds, THROUGHPUT_SIZE, rate)
+                   for name, slot, _, _ in PATHS[:2]}
+        writes = {name: writer.finish() for name, writer in writers.items()}
+        flood.next(seconds + 30)
+        for name, done in writes.items():
+            stopwatch.settle(list(feeds[name].values()), done.tag, len(done.times))
+            lost = {host: len(done.times) - len({a.seq for a in feed.arrivals(done.tag)})
+                    for host, feed in feeds[name].items()}
+            print("  %-6s %5d/s: %s" % (name, rate, ", ".join("PC %d lost %d of %d" % (host, count, len(done.times))
+                                                             for host, count in lost.items())))
+
+
 def memory(pids, before, watch):
     print("\n== Memory: private bytes (Linux's count for the Wine process), before the runs and at their peak ==")
     for (name, role), pid in pids.items():
@@ -218,6 +242,9 @@ def main():
     parser.add_argument("--count", type=int, default=10000, help="texts per throughput run (10000)")
     parser.add_argument("--rates", default="1000,2000,5000,10000,20000,0",
                         help="throughput rates per second, 0 = full speed (1000,2000,5000,10000,20000,0; '': none)")
+    parser.add_argument("--junk", default="100,500",
+                        help="rates of valid texts among the junk flood (100,500; '': none)")
+    parser.add_argument("--junk-seconds", type=int, default=10, help="seconds of each junk run (10)")
     args = parser.parse_args()
     print("Machine: %s" % machine())
     print("Receive buffer of the relay's socket: %d bytes" % RELAY_RCVBUF)
@@ -238,6 +265,8 @@ def main():
             watch = MemoryWatch(pids)
             before = {key: stopwatch.private_bytes(pid) for key, pid in pids.items()}
             throughput(lan, feeds, wire, args.count, [int(r) for r in args.rates.split(",")])
+            if args.junk:
+                junk_flood(lan, feeds, [int(r) for r in args.junk.split(",")], args.junk_seconds)
             watch.stopped.set()
             watch.join()
             memory(pids, before, watch)

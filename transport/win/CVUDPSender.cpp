@@ -30,3 +30,16 @@ void TCVUDPSender::Send(const std::u16string& Text) {
   if (Data.size() > CVMaxSendSize) RaisePackageSizeTooBig();
   FImpl->Socket.SendTo(Data, ParseAddress(CVGroup), CVPort);
 }
+
+bool IsBriefNetworkFailure(const std::exception& E) {
+  const auto* Socket = dynamic_cast<const ESocketError*>(&E);
+  if (!Socket) return false;
+  switch (Socket->ErrorCode()) {
+    case WSAENETUNREACH:
+    case WSAENETDOWN:
+    case WSAEHOSTUNREACH:
+    case WSAEADDRNOTAVAIL:
+      return true;
+  }
+  return false;
+}

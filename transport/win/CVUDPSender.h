@@ -1,6 +1,7 @@
 #pragma once
 // Sends each text as one datagram to the multicast group 224.0.0.1, port 19151.
 // The socket opens on the first Send and stays open until destruction.
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -18,3 +19,7 @@ private:
   struct TImpl;
   std::unique_ptr<TImpl> FImpl;
 };
+
+// Whether Send failed because the network is away for a moment (unreachable or down, the PC's
+// address gone while it changes): worth trying again shortly.
+bool IsBriefNetworkFailure(const std::exception& E);

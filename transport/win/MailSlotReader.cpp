@@ -67,6 +67,7 @@ struct TMailSlotReader::TImpl {
   void Start();
   void Terminate();
   void Finish();
+  void ReadTheRest();
   void Execute();
   void QueueMessage();
   void PostNotification();
@@ -79,7 +80,7 @@ struct TMailSlotReader::TImpl {
   TMailSlotReader& FOwner;
   const std::u16string FName;
   const std::string FWake;
-  std::string FLastMessage;  // reading thread only
+  std::string FLastMessage;  // reading thread only, or the owning one once it ended
   TMailSlotMessages FMessages;
   TUtilWindow FWindow;
   TMailSlotMessageEvent FOnMessage;  // owning thread only
@@ -111,10 +112,26 @@ void TMailSlotReader::TImpl::Terminate() {
   WakeReadingThread(FName, FWake);
 }
 
+// Once the thread has read up to its wake message, what came after it is read too and the
+// mailslot closes: a later write fails for the writer instead of vanishing unread.
 void TMailSlotReader::TImpl::Finish() {
   Terminate();
   FThread.reset();
+  if (FMailSlot.Valid()) {
+    ReadTheRest();
+    FMailSlot.Reset();
+  }
   DeliverMessages();
+}
+
+void TMailSlotReader::TImpl::ReadTheRest() {
+  if (!SetMailslotInfo(FMailSlot.Get(), 0)) return;
+  std::vector<char> Buffer(MaxMailSlotMessageSize);
+  DWORD Count = 0;
+  while (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) {
+    FLastMessage.assign(Buffer.data(), Count);
+    QueueMessage();
+  }
 }
 
 // Reads until its own wake message, so that what came before it is queued.

@@ -22,9 +22,9 @@ public:
   void Start();
 
   // Stops reading, on the owning thread: every message that reached the mailslot before the
-  // call is read, and every text read and not yet delivered goes to OnMessage before it
-  // returns; later messages stay unread. A handler's exception ends the delivery and passes
-  // on, the texts behind it undelivered. The reader then delivers nothing more.
+  // mailslot closes is read, and every text read and not yet delivered goes to OnMessage before
+  // it returns; a later write fails for its writer. A handler's exception ends the delivery and
+  // passes on, the texts behind it undelivered. The reader then delivers nothing more.
   void Finish();
 
   // Read and written on the owning thread only.
