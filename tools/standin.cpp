@@ -1,13 +1,15 @@
 // standin: plays the presentation program's side of a mailslot, and another program that
 // holds a file, for tests and the demo.
 //
-//   standin write NAME [--hex] [--utf8] [--times N] [TEXT]
+//   standin write NAME [--hex] [--utf8] [--times N] [--report] [TEXT]
 //     Writes TEXT, or else each line of standard input, as one message into the mailslot
-//     "\\.\mailslot\NAME", N times each (default 1). A line's end (\n or \r\n) is not part of
-//     it; an empty line is an empty message. The bytes are written as given, unless
+//     "\\.\mailslot\NAME", N times each (default 1), each through a handle of its own. A line's
+//     end (\n or \r\n) is not part of it; an empty line is an empty message. The bytes are
+//     written as given, unless
 //       --hex   the text is hex digits giving the bytes ("" is an empty message), or
 //       --utf8  the text is UTF-8 and is written in the ANSI code page.
 //     A failed write prints "error CODE TEXT" on standard error; the exit code is then 1.
+//     --report: also one line per write on standard output, "ok" or "error CODE".
 //
 //   standin listen NAME
 //     Owns the mailslot "\\.\mailslot\NAME" (messages up to 65535 bytes), prints
@@ -44,6 +46,7 @@ struct TWriteOptions {
   bool Hex = false;
   bool Utf8 = false;
   int Times = 1;
+  bool Report = false;
   std::optional<std::string> Text;
 };
 
@@ -109,9 +112,14 @@ std::optional<std::string> MessageBytes(const std::string& Line, const TWriteOpt
   return UnicodeToAnsi(*Text);
 }
 
-bool WriteMessage(const std::u16string& Name, const std::string& Bytes) {
-  if (WriteMailSlotMessage(OpenMailSlotForWriting(Name), Bytes.data(), static_cast<DWORD>(Bytes.size()))) return true;
-  std::cerr << ErrorLine(GetLastError()) << std::endl;
+bool WriteMessage(const std::u16string& Name, const std::string& Bytes, bool Report) {
+  if (WriteMailSlotMessage(OpenMailSlotForWriting(Name), Bytes.data(), static_cast<DWORD>(Bytes.size()))) {
+    if (Report) PrintLine("ok");
+    return true;
+  }
+  const DWORD Error = GetLastError();
+  if (Report) PrintLine("error " + std::to_string(Error));
+  std::cerr << ErrorLine(Error) << std::endl;
   return false;
 }
 
@@ -122,7 +130,7 @@ bool WriteLine(const std::u16string& Name, const std::string& Line, const TWrite
     return false;
   }
   bool Ok = true;
-  for (int I = 0; I < Options.Times; ++I) Ok = WriteMessage(Name, *Bytes) && Ok;
+  for (int I = 0; I < Options.Times; ++I) Ok = WriteMessage(Name, *Bytes, Options.Report) && Ok;
   return Ok;
 }
 
@@ -183,6 +191,8 @@ std::optional<TWriteOptions> ParseWriteOptions(const std::vector<std::string>& A
       Options.Hex = true;
     } else if (Args[I] == "--utf8") {
       Options.Utf8 = true;
+    } else if (Args[I] == "--report") {
+      Options.Report = true;
     } else if (Args[I] == "--times" && I + 1 < Args.size()) {
       const std::optional<int> Times = Count(Args[++I]);
       if (!Times) return std::nullopt;
@@ -197,7 +207,7 @@ std::optional<TWriteOptions> ParseWriteOptions(const std::vector<std::string>& A
 }
 
 int Usage() {
-  std::cerr << "usage: standin write NAME [--hex] [--utf8] [--times N] [TEXT]\n"
+  std::cerr << "usage: standin write NAME [--hex] [--utf8] [--times N] [--report] [TEXT]\n"
                "       standin listen NAME\n"
                "       standin hold FILE\n";
   return 2;

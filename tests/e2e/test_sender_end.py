@@ -3,19 +3,22 @@ before the end began is on the wire, once and in order. PC 1 runs echocaster and
 (stopwatch write), PC 2 listens on the wire (stopwatch wire)."""
 import os
 import random
+import subprocess
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import stopwatch  # noqa: E402
 from e2e.constants import IDM_BEENDEN1, OUT_SLOT as SLOT, SENDER, WM_CLOSE, WM_COMMAND, WM_ENDSESSION  # noqa: E402
-from e2e.lan import Lan, until  # noqa: E402
+from e2e.lan import Lan, Lines, until  # noqa: E402
 from e2e.program import Hang, Program  # noqa: E402
 
 PORT, WIRE = str(stopwatch.PORT), 2
 CYCLES, RATE, SIZE = 30, 200, 64
 STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster has
+ENDING_CYCLES, ENDING_TEXTS = 10, 150  # written across each end, 100 a second
 
 
 class SenderEnd(unittest.TestCase):
@@ -82,6 +85,44 @@ class SenderEnd(unittest.TestCase):
               % (CYCLES, written, lost, durations[len(durations) // 2], durations[-1]), file=sys.stderr)
         self.assertEqual(disorder, [], "cycles with a text twice or out of order on the wire")
         self.assertEqual(lost, 0)
+
+    def test_a_text_written_as_it_ends_goes_out_or_is_refused_never_dropped(self):
+        # Each text through a handle of its own, as Cantivo writes: once echocaster's mailslot has
+        # gone the write fails (under Wine too: no handle keeps it alive). Before, the mailslot
+        # stayed for a while after the reader had stopped, and texts written then vanished.
+        rng = random.Random(31)
+        accepted = refused = 0
+        for cycle in range(ENDING_CYCLES):
+            program = Program(self.lan, 1, "echocaster")
+            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
+            tag = "Q" + chr(ord("A") + cycle)
+            writer = self.lan.start(1, "standin", "write", SLOT, "--report", stdin=subprocess.PIPE)
+            reports = Lines(writer)
+            feeding = threading.Thread(target=self.feed, args=(writer, tag))
+            feeding.start()
+            self.assertEqual(reports.next(60), "ok", "cycle %d: the stand-in could not write" % cycle)
+            time.sleep(rng.uniform(0.1, 0.5))
+            self.end(cycle % 3)
+            self.assertEqual(program.wait(15), 0, "cycle %d: echocaster ended abnormally" % cycle)
+            feeding.join()
+            results = ["ok"] + [reports.next(30) for _ in range(ENDING_TEXTS - 1)]
+            written = [i for i, result in enumerate(results) if result == "ok"]
+            stopwatch.settle([(self.wire, PORT)], tag, len(written), quiet=1)
+            heard = {a.seq for a in self.wire.arrivals(tag, PORT)}
+            self.assertEqual(sorted(set(written) - heard), [], "cycle %d: written, accepted and not sent" % cycle)
+            accepted, refused = accepted + len(written), refused + ENDING_TEXTS - len(written)
+        print("%d cycles: %d texts accepted and sent, %d refused once the mailslot had gone"
+              % (ENDING_CYCLES, accepted, refused), file=sys.stderr)
+        self.assertGreater(refused, 0, "no write came after an end")
+
+    @staticmethod
+    def feed(writer, tag):
+        """Cantivo's writes, 100 a second, across the end."""
+        for number in range(ENDING_TEXTS):
+            writer.stdin.write(b"%s%08d\n" % (tag.encode(), number))
+            writer.stdin.flush()
+            time.sleep(0.01)
+        writer.stdin.close()
 
 
 if __name__ == "__main__":
