@@ -45,7 +45,7 @@ void TMainForm::FormCreate() {
 void TMainForm::FormDestroy() {
   if (!FReader) return;
   FEnding = true;
-  KillTimer(Handle(), SendTimer);
+  DisarmSendTimer();
   try {
     FReader->Finish();
   } catch (const Exception& E) {
@@ -60,7 +60,7 @@ void TMainForm::FormDestroy() {
 
 LRESULT TMainForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
   if (Msg != WM_TIMER || WParam != SendTimer) return TTrayForm::WndProc(Msg, WParam, LParam);
-  KillTimer(Handle(), SendTimer);
+  DisarmSendTimer();
   if (!Released()) SendPending();
   return 0;
 }
@@ -87,13 +87,23 @@ void TMainForm::ReaderMessage(TMailSlotReader&, std::u16string Text) {
 
 // A text dropped raises its error (the error report's box); the texts behind it go at once after.
 void TMainForm::SendPending() {
-  KillTimer(Handle(), SendTimer);
   bool Waiting = false;
   try {
     Waiting = FPending.Flush(GetTickCount64());
   } catch (...) {
-    if (!FPending.Empty()) SetTimer(Handle(), SendTimer, 0, nullptr);
+    if (!FPending.Empty()) ArmSendTimer(0);
     throw;
   }
-  if (Waiting) SetTimer(Handle(), SendTimer, SendAgainMs, nullptr);
+  if (Waiting) ArmSendTimer(SendAgainMs);
+}
+
+// A timer costs a call into the system (under Wine a round trip to its server): only while
+// texts wait.
+void TMainForm::ArmSendTimer(UINT Ms) {
+  if (!FSendTimerArmed) FSendTimerArmed = SetTimer(Handle(), SendTimer, Ms, nullptr) != 0;
+}
+
+void TMainForm::DisarmSendTimer() {
+  if (FSendTimerArmed) KillTimer(Handle(), SendTimer);
+  FSendTimerArmed = false;
 }

@@ -31,10 +31,13 @@ private:
   void Beenden1Click();
   void ReaderMessage(TMailSlotReader& Sender, std::u16string Text);
   void SendPending();
+  void ArmSendTimer(UINT Ms);
+  void DisarmSendTimer();
 
   std::function<void()> FShowSettings;
   std::unique_ptr<TMailSlotReader> FReader;
   TCVUDPSender* FSender = nullptr;
   TSendQueue FPending;
   bool FEnding = false;  // texts read from now on wait for the end's one try
+  bool FSendTimerArmed = false;
 };

@@ -88,7 +88,7 @@ def percentile(values, p):
 
 def latency_lan():
     """PC 1: both senders to port 19151; PC 2: echopoint; PC 3: the relay's receiver."""
-    lan = Lan("benchl", 3)
+    lan = Lan("benl%d" % (os.getpid() % 10000), 3)
     programs = [Program(lan, 1, "echocaster")]
     lan.start(1, "relaysend", SENDERS["relay"][1], str(PORTS["ours"]))
     lan.start(3, "relayrecv", address(3), str(PORTS["ours"]), RECEIVERS_OF["relay"][1], str(RELAY_RCVBUF))
@@ -150,7 +150,7 @@ def handoff(lan):
 
 def load_lan():
     """PC 1: both senders; PCs 2 and 3: echopoint and the relay's receiver; PC 4: the wire."""
-    lan = Lan("bencht", 4)
+    lan = Lan("bent%d" % (os.getpid() % 10000), 4)
     programs = [Program(lan, 1, "echocaster")]
     for _, slot, _, port in PATHS[1:]:
         lan.start(1, "relaysend", slot, str(port))
