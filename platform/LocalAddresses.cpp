@@ -32,7 +32,9 @@ std::string AddressText(const sockaddr* Address, socklen_t Length) {
 
 TAdapterAddress FromUnicast(const IP_ADAPTER_UNICAST_ADDRESS& Unicast) {
   const sockaddr* Address = Unicast.Address.lpSockaddr;
-  TAdapterAddress Entry = {{Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength)}, nullptr};
+  TAdapterAddress Entry = {
+      {Address->sa_family, {}, AddressText(Address, Unicast.Address.iSockaddrLength), Unicast.OnLinkPrefixLength},
+      nullptr};
   if (Entry.Address.Family == AF_INET) Entry.Address.IPv4 = reinterpret_cast<const sockaddr_in*>(Address)->sin_addr;
   if (Unicast.DadState != IpDadStatePreferred)
     Entry.Skipped = "not in the preferred state";
@@ -86,8 +88,17 @@ std::vector<IPAddr> UnidirectionalAddresses() {
   return std::vector<IPAddr>(Info->Address, Info->Address + Info->NumAdapters);
 }
 
+// The number of leading ones of a mask such as "255.255.255.0"; 32 for one that cannot be read.
+unsigned char PrefixLengthOf(const char* Mask) {
+  in_addr Value = {};
+  if (inet_pton(AF_INET, Mask, &Value) != 1) return 32;
+  unsigned char Length = 0;
+  for (std::uint32_t Bits = ntohl(Value.s_addr); Bits & 0x80000000u; Bits <<= 1) ++Length;
+  return Length;
+}
+
 TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector<IPAddr>& Unidirectional) {
-  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String}, nullptr};
+  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String, PrefixLengthOf(Entry.IpMask.String)}, nullptr};
   if (std::strcmp(Entry.IpAddress.String, "0.0.0.0") == 0 ||
       inet_pton(AF_INET, Entry.IpAddress.String, &Result.Address.IPv4) != 1)
     Result.Skipped = "no address";

@@ -66,7 +66,7 @@ void TMulticastListener::HandOverQueued() {
   const ULONGLONG Until = GetTickCount64() + HandOverMs;
   for (TBinding& Binding : FBindings) {
     while (GetTickCount64() < Until) {
-      if (Binding.Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
+      if (Binding.Socket.ReceiveFrom(FDatagram.Data, FParams.BufferSize, &FDatagram.From))
         SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
       else if (WSAGetLastError() != WSAEMSGSIZE)
         break;
@@ -112,7 +112,7 @@ bool TMulticastListener::ReceiveAll() {
 // is dropped on purpose. The receive that finds none re-arms the readiness event.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
   while (!FStopping) {
-    if (Socket.ReceiveFrom(FDatagram, FParams.BufferSize))
+    if (Socket.ReceiveFrom(FDatagram.Data, FParams.BufferSize, &FDatagram.From))
       SendMessageW(FWindow.Handle(), WM_DATAGRAM, 0, reinterpret_cast<LPARAM>(&FDatagram));
     else if (WSAGetLastError() != WSAEMSGSIZE)
       return WSAGetLastError() == WSAEWOULDBLOCK;
@@ -133,6 +133,6 @@ void TMulticastListener::Wake(bool Failed) {
 
 bool TMulticastListener::HandleMessage(UINT Msg, LPARAM LParam) {
   if (Msg != WM_DATAGRAM) return false;
-  FParams.Handler(*reinterpret_cast<const TBytes*>(LParam));
+  FParams.Handler(*reinterpret_cast<const TDatagram*>(LParam));
   return true;
 }

@@ -20,9 +20,15 @@
 #include "platform/Window.h"
 #include "support/Bytes.h"
 
+// One datagram received, and who sent it.
+struct TDatagram {
+  TBytes Data;
+  sockaddr_in From;
+};
+
 class TMulticastListener {
 public:
-  using TDatagramHandler = std::function<void(const TBytes& Data)>;
+  using TDatagramHandler = std::function<void(const TDatagram& Datagram)>;
 
   struct TParams {
     std::vector<in_addr> Bindings;  // each bound with Port and joined to Group on that address
@@ -72,7 +78,7 @@ private:
   std::vector<TBinding> FBindings;
   TUniqueHandle FReadable;  // set by the system when a datagram is queued on one of the sockets
   TUniqueHandle FStop;      // set to end the thread's wait
-  TBytes FDatagram;         // listening thread, or the creating one once it stopped
+  TDatagram FDatagram;      // listening thread, or the creating one once it stopped
   ULONGLONG FWoken = 0;     // listening thread only: when OnWake last ran
   std::atomic<bool> FStopping{false};
   TUtilWindow FWindow;

@@ -7,6 +7,7 @@
 #include "platform/Window.h"
 #include "support/Utf8.h"
 #include "transport/Datagram.h"
+#include "transport/HallQuestion.h"
 #include "transport/MulticastEndpoint.h"
 #include "transport/win/NetworkWatch.h"
 #include "transport/win/ReceiverBinding.h"
@@ -48,6 +49,8 @@ struct TCVUDPReceiver::TImpl {
   TCVUDPReceiver& Owner;
   TWinsockSession Winsock;
   TCVReceiveXML FOnReceiveXML;
+  TCVQuestion FOnQuestion;
+  TReceiverFigures FFigures{GetTickCount64()};
   bool FActive = false;
   std::vector<in_addr> FBindings;
   TUtilWindow FWindow;                            // hears from the listener's watch that the network changed
@@ -64,8 +67,9 @@ struct TCVUDPReceiver::TImpl {
       auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, ++FGeneration, FBindings);
       FListener = std::make_unique<TMulticastListener>(TMulticastListener::TParams{
           FBindings.empty() ? std::vector<in_addr>{AnyAddress()} : FBindings, ParseAddress(CVGroup), CVPort,
-          CVReceiveBufferSize, CVSocketBufferSize, [this](const TBytes& Data) { HandleDatagram(Data); },
+          CVReceiveBufferSize, CVSocketBufferSize, [this](const TDatagram& Datagram) { HandleDatagram(Datagram); },
           [Watch](bool Failed) { Watch->Wake(Failed); }, Watch->Notice()});
+      FFigures.Listening(FBindings.empty() ? 0 : ntohl(FBindings.front().s_addr), GetTickCount64());
       DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(FBindings));
     }
   }
@@ -147,8 +151,12 @@ struct TCVUDPReceiver::TImpl {
     return false;
   }
 
-  void HandleDatagram(const TBytes& Data) {
-    if (const auto XML = DecodeDatagram(Data)) DoReceiveXML(*XML);
+  void HandleDatagram(const TDatagram& Datagram) {
+    if (FOnQuestion && LooksLikeHallQuestion(Datagram.Data)) return FOnQuestion(Owner, Datagram);
+    TDatagramCheck Check = CheckDatagram(Datagram.Data);
+    FFigures.Checked(Check.Fault, {ntohl(Datagram.From.sin_addr.s_addr), ntohs(Datagram.From.sin_port)},
+                     GetTickCount64());
+    if (Check.Fault == TDatagramFault::None) DoReceiveXML(Check.Text);
   }
 
   void DoReceiveXML(const std::u16string& XML) {
@@ -181,3 +189,7 @@ void TCVUDPReceiver::SetActive(bool Value) {
 const TCVReceiveXML& TCVUDPReceiver::OnReceiveXML() const { return FImpl->FOnReceiveXML; }
 
 void TCVUDPReceiver::SetOnReceiveXML(TCVReceiveXML Handler) { FImpl->FOnReceiveXML = std::move(Handler); }
+
+void TCVUDPReceiver::SetOnQuestion(TCVQuestion Handler) { FImpl->FOnQuestion = std::move(Handler); }
+
+TReceiverFigures& TCVUDPReceiver::Figures() { return FImpl->FFigures; }

@@ -6,13 +6,19 @@
 // choice differs from its binding, or its socket fails, it listens again on the choice, on
 // the main thread and without raising; the old listener first hands over what it holds.
 // Each start of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
+// It keeps its figures (transport/ReceiverFigures.h), and hands a hall's question to OnQuestion
+// instead of checking it as a text.
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/MulticastListener.h"
+#include "transport/ReceiverFigures.h"
+
 class TCVUDPReceiver;
 
 using TCVReceiveXML = std::function<void(TCVUDPReceiver& Sender, std::u16string XML)>;
+using TCVQuestion = std::function<void(TCVUDPReceiver& Sender, const TDatagram& Question)>;
 
 class TCVUDPReceiver {
 public:
@@ -31,6 +37,10 @@ public:
 
   const TCVReceiveXML& OnReceiveXML() const;
   void SetOnReceiveXML(TCVReceiveXML Handler);
+  // Raised on the main thread for each datagram that starts as a question does.
+  void SetOnQuestion(TCVQuestion Handler);
+
+  TReceiverFigures& Figures();
 
 private:
   struct TImpl;

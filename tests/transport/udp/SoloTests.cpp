@@ -233,7 +233,7 @@ class SoloListenerWakes : public ::testing::Test {
 protected:
   std::unique_ptr<TMulticastListener> Listen(bool ChainNotice) {
     return std::make_unique<TMulticastListener>(TMulticastListener::TParams{{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
-                               [this](const TBytes&) { ++Datagrams; },
+                               [this](const TDatagram&) { ++Datagrams; },
                                [this, ChainNotice](bool) {
                                  ResetEvent(Notice.Get());
                                  if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
