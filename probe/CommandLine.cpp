@@ -11,10 +11,10 @@ bool IsHelpOption(const std::string& Arg) {
 
 bool IsOption(const std::string& Arg, std::string_view Name) { return Lowered(Arg) == Name; }
 
-std::optional<int> WholeSeconds(const std::string& Text) {
-  if (Text.empty() || Text.size() > 5 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+std::optional<int> WholeNumber(const std::string& Text, int Most) {
+  if (Text.empty() || Text.size() > 6 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   const int Value = std::stoi(Text);
-  if (Value < 1 || Value > MaxListenSeconds) return std::nullopt;
+  if (Value < 1 || Value > Most) return std::nullopt;
   return Value;
 }
 
@@ -50,7 +50,7 @@ std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line
   if (Args.size() > 1)
     return Say({"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"});
   if (Args.empty()) return "";
-  const std::optional<int> Seconds = WholeSeconds(Args[0]);
+  const std::optional<int> Seconds = WholeNumber(Args[0], MaxListenSeconds);
   if (!Seconds)
     return Say({"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
                {std::to_string(MaxListenSeconds)});
@@ -79,6 +79,26 @@ std::string ParseStatus(const std::vector<std::string>& Args, TCommandLine& Line
     Line.Role = RoleNamed(Value);
     if (!Line.Role) return Say(RoleWanted);
   }
+  return "";
+}
+
+std::string ParseHall(const std::vector<std::string>& Args, TCommandLine& Line) {
+  for (const std::string& Arg : Args) {
+    if (!IsOption(Arg, "--watch")) return ParseNoArguments({Arg}, Line);
+    Line.Watch = true;
+  }
+  return "";
+}
+
+std::string ParseLog(const std::vector<std::string>& Args, TCommandLine& Line) {
+  if (Args.size() > 1)
+    return Say({"log takes at most one argument, LINES", "log nimmt h\303\266chstens ein Argument, ZEILEN"});
+  if (Args.empty()) return "";
+  const std::optional<int> Lines = WholeNumber(Args[0], MaxLogLines);
+  if (!Lines)
+    return Say({"LINES must be a whole number from 1 to %1", "ZEILEN muss eine ganze Zahl von 1 bis %1 sein"},
+               {std::to_string(MaxLogLines)});
+  Line.Lines = *Lines;
   return "";
 }
 

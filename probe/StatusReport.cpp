@@ -4,37 +4,18 @@
 
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
+#include "probe/TextLines.h"
 #include "transport/MulticastEndpoint.h"
 
 namespace {
 
 constexpr std::size_t LabelWidth = 20;  // "Cantivo\\RemoteSender"
 constexpr std::size_t TextColumn = 2 + LabelWidth + 2;
-constexpr std::size_t LineWidth = 79;  // a console's 80 columns, less the cursor's
-
-// Characters, not bytes, of UTF-8 text.
-std::size_t Width(const std::string& Text) {
-  return static_cast<std::size_t>(
-      std::count_if(Text.begin(), Text.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
-}
 
 class TReport {
 public:
-  // Text after Head, its words wrapped at LineWidth onto lines that start with Indent blanks.
   void Line(const std::string& Text, std::string Head = "", std::size_t Indent = 0) {
-    std::size_t Start = 0;
-    while (Start <= Text.size()) {
-      const std::size_t Space = std::min(Text.find(' ', Start), Text.size());
-      const std::string Word = Text.substr(Start, Space - Start);
-      const bool Fresh = Width(Head) <= Indent;
-      if (!Fresh && Width(Head) + 1 + Width(Word) > LineWidth) {
-        FLines.push_back(Head);
-        Head.assign(Indent, ' ');
-      }
-      Head += (Width(Head) <= Indent ? "" : " ") + Word;
-      Start = Space + 1;
-    }
-    FLines.push_back(Head);
+    AddWrapped(FLines, Text, std::move(Head), Indent);
   }
   // One finding: a label, then the text, marked as a problem where it is one.
   void Finding(const std::string& Label, const std::string& Text, bool Problem = false) {

@@ -48,3 +48,30 @@ void WaitForKey() {
   }
   PrintLine("");
 }
+
+bool KeyPressed() {
+  const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD Mode = 0, Count = 0;
+  if (GetConsoleMode(Input, &Mode)) {
+    bool Pressed = false;
+    INPUT_RECORD Record = {};
+    while (GetNumberOfConsoleInputEvents(Input, &Count) && Count > 0 && ReadConsoleInputW(Input, &Record, 1, &Count))
+      Pressed = Pressed || (Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown);
+    return Pressed;
+  }
+  if (GetFileType(Input) != FILE_TYPE_PIPE) return false;
+  DWORD Available = 0;
+  return !PeekNamedPipe(Input, nullptr, 0, nullptr, &Available, nullptr) || Available > 0;
+}
+
+bool ClearConsole() {
+  const HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO Info;
+  if (!GetConsoleScreenBufferInfo(Output, &Info)) return false;
+  const DWORD Cells = static_cast<DWORD>(Info.dwSize.X) * static_cast<DWORD>(Info.dwSize.Y);
+  DWORD Written = 0;
+  FillConsoleOutputCharacterW(Output, L' ', Cells, {0, 0}, &Written);
+  FillConsoleOutputAttribute(Output, Info.wAttributes, Cells, {0, 0}, &Written);
+  SetConsoleCursorPosition(Output, {0, 0});
+  return true;
+}

@@ -1,5 +1,7 @@
 #include "probe/win/EchopointBinding.h"
 
+#include <iphlpapi.h>
+
 #include "support/Utf8.h"
 #include "transport/win/ReceiverBinding.h"
 
@@ -21,6 +23,20 @@ TEchopointBinding EchopointBinding() {
         Result.Address = I;
         return Result;
       }
+    }
+  }
+  return Result;
+}
+
+std::vector<TJoinable> JoinableAdapters(const std::vector<TAdapter>& Adapters) {
+  std::vector<TJoinable> Result;
+  for (const TAdapter& Adapter : Adapters) {
+    if (Adapter.Type == IF_TYPE_SOFTWARE_LOOPBACK || (Adapter.OperStatus != 0 && Adapter.OperStatus != IfOperStatusUp))
+      continue;
+    for (const TAdapterAddress& Address : Adapter.Addresses) {
+      if (Address.Address.Family != AF_INET || Address.Address.IPv4.s_addr == 0) continue;
+      Result.push_back({Utf8Encode(Adapter.Name), Address.Address.Text, Address.Address.IPv4});
+      break;
     }
   }
   return Result;
