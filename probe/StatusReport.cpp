@@ -4,6 +4,7 @@
 
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
+#include "probe/LocalTime.h"
 #include "probe/TextLines.h"
 #include "transport/MulticastEndpoint.h"
 
@@ -187,6 +188,56 @@ void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
   }
 }
 
+std::string Where(const THallListening& Listening) {
+  if (Listening.Address == 0) return Say({"any address", "jeder Adresse"});
+  return AddressText(Listening.Address) + (Listening.Adapter.empty() ? "" : " (" + Listening.Adapter + ")");
+}
+
+// What the texts not heard can mean, and what to try next.
+std::string NotHeardAdvice(bool OthersHear) {
+  if (!OthersHear)
+    return Say({"turn a page on the operated PC and look again; echoprobe hall on this PC shows whether the other PCs "
+                "hear",
+                "am bedienten PC eine Seite weiterschalten und erneut nachsehen; echoprobe hall an diesem PC zeigt, "
+                "ob die anderen PCs h\303\266ren"});
+  return Say({"the texts do not reach this PC: a firewall or a switch keeps UDP port 19151 away, or echopoint listens "
+              "on an adapter the texts do not reach (echoprobe adapters); echoprobe hall shows the whole hall",
+              "die Texte erreichen diesen PC nicht: eine Firewall oder ein Switch h\303\244lt UDP-Port 19151 fern, "
+              "oder echopoint horcht auf einem Adapter, den die Texte nicht erreichen (echoprobe adapters); "
+              "echoprobe hall zeigt den ganzen Saal"});
+}
+
+void Hearing(TReport& Report, const TStatusFacts& Facts) {
+  const THearing& Hearing = Facts.Hearing;
+  const std::string Listens = Say({"listening", "horcht"}), Last = Say({"last text", "letzter Text"});
+  if (!Hearing.Answer)
+    return Report.CannotTell(Listens, Say({"echopoint did not answer echoprobe's question (an older version?)",
+                                            "echopoint hat echoprobes Frage nicht beantwortet (eine \303\244ltere "
+                                            "Version?)"}));
+  const THallPC& Own = *Hearing.Answer;
+  if (!Own.Answer.Listening) return Report.Finding(Listens, Say({"nowhere", "nirgends"}), true);
+  Report.Finding(Listens, Say({"on %1 since %2", "auf %1 seit %2"},
+                              {Where(*Own.Answer.Listening), WhenText(ListeningSince(Own), Facts.Now)}));
+  const std::optional<std::int64_t> Newest = NewestText(Hearing.Others, {});
+  const bool Behind = HearsNothingWhileOthersDo(Own, Newest);
+  const std::string Others =
+      Behind ? Say({", while other PCs heard texts until %1", ", w\303\244hrend andere PCs bis %1 Texte h\303\266rten"},
+                   {WhenText(*Newest, Facts.Now)})
+             : "";
+  const std::optional<std::int64_t> At = LastTextAt(Own);
+  if (!At)
+    return Report.Finding(Last,
+                          Say({"none since echopoint started listening at %1%2: %3",
+                               "keiner, seit echopoint um %1 zu horchen begann%2: %3"},
+                              {WhenText(ListeningSince(Own), Facts.Now), Others, NotHeardAdvice(Behind)}),
+                          true);
+  const std::string Text = Say({"at %1 (%2 ago) from %3", "um %1 (vor %2) von %3"},
+                               {WhenText(*At, Facts.Now), DurationText(Facts.Now - *At),
+                                AddressText(Own.Answer.LastText->From.Address)});
+  if (!Behind) return Report.Finding(Last, Text);
+  Report.Finding(Last, Text + Others + ": " + NotHeardAdvice(true), true);
+}
+
 }  // namespace
 
 std::optional<TRole> StatusRole(const TStatusFacts& Facts) {
@@ -205,6 +256,7 @@ TStatusReport StatusReport(const TStatusFacts& Facts) {
   if (!Role || Point) {
     Messages(Report, Facts, Point);
     Port(Report, Facts, Point);
+    if (Facts.Hearing.Asked) Hearing(Report, Facts);
     FirewallRule(Report, Facts, Point);
   }
   return Report.Done();

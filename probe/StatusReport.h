@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "probe/HallReport.h"
 #include "probe/PortHolder.h"
 #include "probe/Role.h"
 
@@ -17,7 +18,16 @@ struct TFinding {
   std::string Error;  // why it is unknown
 };
 
+// What the running echopoint answered the hall's question (probe/HallReport.h), and what the other
+// PCs' echopoints answered at the same time.
+struct THearing {
+  bool Asked = false;             // echopoint runs, so it was asked
+  std::optional<THallPC> Answer;  // none: it did not answer
+  std::vector<THallPC> Others;
+};
+
 struct TStatusFacts {
+  std::int64_t Now = 0;  // local time (probe/LocalTime.h)
   std::string Folder;   // where echoprobe.exe lies
   std::string Version;  // echoprobe's
   // The programs' versions where they are installed beside echoprobe ("?" when unreadable).
@@ -29,6 +39,7 @@ struct TStatusFacts {
   std::optional<std::vector<TPortHolder>> PortHolders;  // none: unknown, for PortError
   std::string PortError;
   TFinding FirewallRule;  // the inbound rule "echopoint"
+  THearing Hearing;
 };
 
 // The role the verdict is given for: --role, else the installed programs'; none when neither.

@@ -23,14 +23,16 @@ public:
   // The question to the group on every adapter, TTL 1; the answers that come within
   // Milliseconds, or until Stop says so.
   std::vector<THallPC> AskGroup(unsigned Milliseconds, const std::function<bool()>& Stop);
-  // The question to one address; its answers within Milliseconds.
-  std::vector<THallPC> AskAt(in_addr Address, unsigned Milliseconds);
+  // The question to one address; its answer, once it comes within Milliseconds.
+  std::optional<THallPC> AskAt(in_addr Address, unsigned Milliseconds);
 
   // The senders of the texts heard since the asker was made; none when it could not listen.
   std::optional<std::vector<THeardSender>> Heard() const;
 
 private:
-  std::vector<THallPC> Collect(std::uint32_t Nonce, unsigned Milliseconds, const std::function<bool()>& Stop);
+  // Until the time is over, Stop says so, or Enough answers came (0: any number).
+  std::vector<THallPC> Collect(std::uint32_t Nonce, unsigned Milliseconds, const std::function<bool()>& Stop,
+                               std::size_t Enough = 0);
   void ListenForTexts();
   void TakeTexts();
 

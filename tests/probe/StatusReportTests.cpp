@@ -5,13 +5,30 @@
 
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
+#include "probe/LocalTime.h"
 #include "probe/StatusReport.h"
 
 namespace {
 
+const std::int64_t Now = LocalMs({2026, 12, 17, 10, 5, 30, 0});
+
+// An echopoint's answer received a second ago: listening on the LAN since 10:02:00, its last text
+// at 10:05:27 from the operated PC.
+THallPC Heard(int Host) {
+  THallPC PC;
+  PC.Address = "198.18.0." + std::to_string(Host);
+  PC.ReceivedAt = Now - 1000;
+  PC.Answer.ComputerName = "SAAL-PC" + std::to_string(Host);
+  PC.Answer.Listening = THallListening{0xC6120000u + static_cast<std::uint32_t>(Host), 209'000, "eth0"};
+  PC.Answer.LastText = THallLastText{2000, {0xC6120001, 50123}};
+  return PC;
+}
+
 // A following PC where everything is as it should be.
 TStatusFacts FollowingPC() {
   TStatusFacts Facts;
+  Facts.Now = Now;
+  Facts.Hearing = {true, Heard(2), {Heard(3)}};
   Facts.Folder = "C:\\Program Files\\echocaster";
   Facts.Version = "1.0.0";
   Facts.EchopointInstalled = "1.0.0";
@@ -33,6 +50,7 @@ TStatusFacts OperatedPC() {
   Facts.Messages = {TFound::No, {}};
   Facts.PortHolders = std::vector<TPortHolder>{};
   Facts.FirewallRule = {TFound::Unknown, {}};  // not asked on an operated PC
+  Facts.Hearing = {};
   return Facts;
 }
 
@@ -69,6 +87,8 @@ TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) 
   for (const char* Present : {"  echopoint             running (pid 32)\n",
                               "  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n",
                               "  UDP port 19151        held by echopoint.exe (pid 32) on 198.18.0.2\n",
+                              "  listening             on 198.18.0.2 (eth0) since 10:02:00\n",
+                              "  last text             at 10:05:27 (3 s ago) from 198.18.0.1\n",
                               "  firewall rule         \"echopoint\" is there\n"})
     EXPECT_TRUE(Has(Report, Present)) << Present << "\n" << Text(Report);
 }
@@ -99,6 +119,7 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          TStatusFacts F = FollowingPC();
          F.Echopoints = {};
          F.PortHolders = std::vector<TPortHolder>{};
+         F.Hearing = {};
          return F;
        },
        "  echopoint             PROBLEM: not running"},
@@ -145,6 +166,33 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          return F;
        },
        "  Cantivo\\RemoteSender  PROBLEM: exists, but echocaster does not run"},
+      {"nothing heard, and no other PC to tell",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText.reset();
+         F.Hearing.Others.clear();
+         return F;
+       },
+       "  last text             PROBLEM: none since echopoint started listening at 10:02:00: turn a page on the "
+       "operated PC and look again; echoprobe hall on this PC shows whether the other PCs hear"},
+      {"nothing heard while the others hear",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText.reset();
+         return F;
+       },
+       "  last text             PROBLEM: none since echopoint started listening at 10:02:00, while other PCs heard "
+       "texts until 10:05:27: the texts do not reach this PC: a firewall or a switch keeps UDP port 19151 away, or "
+       "echopoint listens on an adapter the texts do not reach (echoprobe adapters); echoprobe hall shows the whole "
+       "hall"},
+      {"no text for a while, while the others hear",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText->AgoMs = 120'000;
+         return F;
+       },
+       "  last text             PROBLEM: at 10:03:29 (2 min ago) from 198.18.0.1, while other PCs heard texts until "
+       "10:05:27: the texts do not reach this PC"},
       {"both roles given, echocaster missing",
        [] {
          TStatusFacts F = FollowingPC();
@@ -189,6 +237,16 @@ TEST(StatusReport, WithoutARoleOnlyCertainFaultsAreProblems) {
   Report = StatusReport(Facts);
   EXPECT_EQ(Report.ExitCode, ExitProblem) << Text(Report);
   EXPECT_TRUE(Has(Report, "PROBLEM: 2 copies run")) << Text(Report);
+}
+
+TEST(StatusReport, AnEchopointThatDoesNotAnswerCannotTell) {
+  TStatusFacts Facts = FollowingPC();
+  Facts.Hearing.Answer.reset();
+  const TStatusReport Report = StatusReport(Facts);
+  EXPECT_EQ(Report.ExitCode, ExitError) << Text(Report);
+  EXPECT_TRUE(Has(Report, "  listening             cannot tell: echopoint did not answer echoprobe's question")) << Text(Report);
+  Facts.Hearing.Asked = false;  // not running: not asked
+  EXPECT_FALSE(Has(StatusReport(Facts), "listening")) << Text(StatusReport(Facts));
 }
 
 TEST(StatusReport, WhatCannotBeToldIsSaidAndGivesTheErrorCode) {
