@@ -171,13 +171,24 @@ void Port(TReport& Report, const TStatusFacts& Facts, bool Needed) {
   Report.Finding(Label, Say({"free: no program holds it", "frei: kein Programm h\303\244lt ihn"}));
 }
 
+// The first rule's fault where no rule of the name lets Program hear; none when one does.
+std::optional<std::string> RulesFault(const TFirewallFinding& Found, const std::string& Program,
+                                      std::optional<unsigned short> Port) {
+  std::optional<std::string> First;
+  for (const TFirewallRule& Rule : Found.Rules) {
+    const std::optional<std::string> Fault = RuleFault(Rule, Program, Port);
+    if (!Fault) return std::nullopt;
+    if (!First) First = Fault;
+  }
+  return First;
+}
+
 void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
   const std::string Label = Say({"firewall rule", "Firewall-Regel"});
-  switch (Facts.FirewallRule.State) {
+  const TFirewallFinding& Found = Facts.FirewallRule;
+  switch (Found.State) {
     case TFound::Unknown:
-      return Report.CannotTell(Label, Facts.FirewallRule.Error);
-    case TFound::Yes:
-      return Report.Finding(Label, Say({"\"echopoint\" is there", "\"echopoint\" ist vorhanden"}));
+      return Report.CannotTell(Label, Found.Error);
     case TFound::No:
       return Report.Finding(Label,
                             Say({"no rule \"echopoint\": Windows Firewall may keep the datagrams from echopoint; "
@@ -185,7 +196,50 @@ void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
                                  "keine Regel \"echopoint\": die Windows-Firewall h\303\244lt die Datagramme "
                                  "wom\303\266glich von echopoint fern; das Setup erneut ausf\303\274hren"}),
                             Needed);
+    case TFound::Yes:
+      break;
   }
+  if (!Found.Read)
+    return Report.Finding(Label, Say({"\"echopoint\" is there (whether it is on and lets echopoint hear cannot be told: "
+                                      "%1)",
+                                      "\"echopoint\" ist vorhanden (ob sie an ist und echopoint h\303\266ren l\303\244sst, "
+                                      "ist nicht feststellbar: %1)"},
+                                     {Found.Error}));
+  if (const std::optional<std::string> Fault = RulesFault(Found, Facts.Folder + "\\echopoint.exe", CVPort))
+    return Report.Finding(Label,
+                          Say({"\"echopoint\" is there, but %1, so Windows Firewall may keep the datagrams from "
+                               "echopoint: run the setup again",
+                               "\"echopoint\" ist vorhanden, aber %1, also h\303\244lt die Windows-Firewall die "
+                               "Datagramme wom\303\266glich von echopoint fern: das Setup erneut ausf\303\274hren"},
+                              {*Fault}),
+                          Needed);
+  Report.Finding(Label, Say({"\"echopoint\" lets echopoint hear UDP port %1", "\"echopoint\" l\303\244sst echopoint "
+                                                                              "UDP-Port %1 h\303\266ren"},
+                            {std::to_string(CVPort)}));
+}
+
+// Never a problem for the PC's role: without it only echoprobe hall misses answers here.
+void ProbeRule(TReport& Report, const TStatusFacts& Facts) {
+  const std::string Label = Say({"firewall rule", "Firewall-Regel"});
+  const TFirewallFinding& Found = Facts.ProbeRule;
+  if (Found.State == TFound::Unknown) return;
+  if (Found.State == TFound::Yes && !Found.Read)
+    return Report.Finding(Label, Say({"\"echoprobe\" is there (whether it lets echoprobe hall hear the answers cannot "
+                                      "be told)",
+                                      "\"echoprobe\" ist vorhanden (ob sie echoprobe hall die Antworten h\303\266ren "
+                                      "l\303\244sst, ist nicht feststellbar)"}));
+  const std::optional<std::string> Fault =
+      Found.State == TFound::No
+          ? std::optional<std::string>(Say({"there is none", "es gibt keine"}))
+          : RulesFault(Found, Facts.Folder + "\\echoprobe.exe", std::nullopt);
+  if (Fault)
+    return Report.Finding(Label, Say({"\"echoprobe\": %1, so echoprobe hall may hear no answers on this PC; run "
+                                      "the setup again",
+                                      "\"echoprobe\": %1, also h\303\266rt echoprobe hall an diesem PC "
+                                      "wom\303\266glich keine Antworten; das Setup erneut ausf\303\274hren"},
+                                     {*Fault}));
+  Report.Finding(Label, Say({"\"echoprobe\" lets echoprobe hall hear the answers",
+                             "\"echoprobe\" l\303\244sst echoprobe hall die Antworten h\303\266ren"}));
 }
 
 std::string Where(const THallListening& Listening) {
@@ -259,5 +313,6 @@ TStatusReport StatusReport(const TStatusFacts& Facts) {
     if (Facts.Hearing.Asked) Hearing(Report, Facts);
     FirewallRule(Report, Facts, Point);
   }
+  ProbeRule(Report, Facts);
   return Report.Done();
 }

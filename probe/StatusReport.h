@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "probe/FirewallRules.h"
 #include "probe/HallReport.h"
 #include "probe/PortHolder.h"
 #include "probe/Role.h"
-
-enum class TFound { Yes, No, Unknown };
 
 struct TFinding {
   TFound State = TFound::Unknown;
@@ -38,7 +37,8 @@ struct TStatusFacts {
   TFinding Messages;                                    // the mailslot Cantivo owns
   std::optional<std::vector<TPortHolder>> PortHolders;  // none: unknown, for PortError
   std::string PortError;
-  TFinding FirewallRule;  // the inbound rule "echopoint"
+  TFirewallFinding FirewallRule;  // the inbound rule "echopoint"
+  TFirewallFinding ProbeRule;     // the inbound rule "echoprobe", which lets hall hear the answers
   THearing Hearing;
 };
 

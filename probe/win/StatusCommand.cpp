@@ -90,7 +90,8 @@ TStatusFacts Facts(const TCommandLine& Line) {
   FindPortHolders(Facts);
   AskEchopoint(Facts);
   const std::optional<TRole> Role = StatusRole(Facts);
-  if (!Role || NeedsEchopoint(*Role)) Facts.FirewallRule = EchopointFirewallRule();
+  if (!Role || NeedsEchopoint(*Role)) Facts.FirewallRule = FirewallRules(u"echopoint");
+  Facts.ProbeRule = FirewallRules(u"echoprobe");
   return Facts;
 }
 

@@ -36,7 +36,13 @@ TStatusFacts FollowingPC() {
   Facts.RemoteSender = {TFound::No, {}};
   Facts.Messages = {TFound::Yes, {}};
   Facts.PortHolders = std::vector<TPortHolder>{{"198.18.0.2", {32, u"echopoint.exe"}}};
-  Facts.FirewallRule = {TFound::Yes, {}};
+  TFirewallRule Rule;
+  Rule.LocalPorts = "19151";
+  Rule.Program = "C:\\Program Files\\echocaster\\echopoint.exe";
+  Facts.FirewallRule = {TFound::Yes, {}, {Rule}, true};
+  Rule.LocalPorts = "*";
+  Rule.Program = "C:\\Program Files\\echocaster\\echoprobe.exe";
+  Facts.ProbeRule = {TFound::Yes, {}, {Rule}, true};
   return Facts;
 }
 
@@ -89,7 +95,8 @@ TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) 
                               "  UDP port 19151        held by echopoint.exe (pid 32) on 198.18.0.2\n",
                               "  listening             on 198.18.0.2 (eth0) since 10:02:00\n",
                               "  last text             at 10:05:27 (3 s ago) from 198.18.0.1\n",
-                              "  firewall rule         \"echopoint\" is there\n"})
+                              "  firewall rule         \"echopoint\" lets echopoint hear UDP port 19151\n",
+                              "  firewall rule         \"echoprobe\" lets echoprobe hall hear the answers\n"})
     EXPECT_TRUE(Has(Report, Present)) << Present << "\n" << Text(Report);
 }
 
@@ -107,6 +114,21 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          return F;
        },
        "  firewall rule         PROBLEM: no rule \"echopoint\""},
+      {"firewall rule switched off",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.FirewallRule.Rules[0].Enabled = false;
+         return F;
+       },
+       "  firewall rule         PROBLEM: \"echopoint\" is there, but it is switched off, so Windows Firewall may "
+       "keep the datagrams from echopoint: run the setup again"},
+      {"firewall rule for an older folder",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.FirewallRule.Rules[0].Program = "C:\\Old\\echopoint.exe";
+         return F;
+       },
+       "PROBLEM: \"echopoint\" is there, but it is for C:\\Old\\echopoint.exe"},
       {"two copies of echopoint",
        [] {
          TStatusFacts F = FollowingPC();
@@ -215,9 +237,11 @@ TEST(StatusReport, AFineOperatedPCIsNotAskedAboutEchopointsNeeds) {
   const TStatusReport Report = StatusReport(OperatedPC());
   EXPECT_EQ(Report.ExitCode, ExitOk) << Text(Report);
   EXPECT_EQ(Report.Lines.at(2), "Cantivo is operated on this PC.");
-  for (const char* Absent : {"PROBLEM", "Messages", "firewall", "UDP port", "echopoint "})
+  for (const char* Absent : {"PROBLEM", "Messages", "\"echopoint\"", "UDP port", "echopoint "})
     EXPECT_FALSE(Has(Report, Absent)) << Absent << "\n" << Text(Report);
   EXPECT_TRUE(Has(Report, "  Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes\n")) << Text(Report);
+  // where echoprobe hall is run most
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echoprobe\" lets echoprobe hall hear the answers\n")) << Text(Report);
 }
 
 TEST(StatusReport, WithoutARoleOnlyCertainFaultsAreProblems) {
@@ -237,6 +261,25 @@ TEST(StatusReport, WithoutARoleOnlyCertainFaultsAreProblems) {
   Report = StatusReport(Facts);
   EXPECT_EQ(Report.ExitCode, ExitProblem) << Text(Report);
   EXPECT_TRUE(Has(Report, "PROBLEM: 2 copies run")) << Text(Report);
+}
+
+TEST(StatusReport, FirewallRulesThatCannotBeReadInDetailAndEchoprobesRuleAreNoProblem) {
+  TStatusFacts Facts = FollowingPC();
+  Facts.FirewallRule = {TFound::Yes, "the firewall's interface cannot be read (get__NewEnum: 0x80004001)", {}, false};
+  Facts.ProbeRule = {TFound::No, {}, {}, true};
+  TStatusReport Report = StatusReport(Facts);
+  EXPECT_EQ(Report.ExitCode, ExitOk) << Text(Report);
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echopoint\" is there (whether it is on and lets echopoint hear "
+                          "cannot be told: the firewall's interface cannot be read (get__NewEnum: 0x80004001))"))
+      << Text(Report);
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echoprobe\": there is none, so echoprobe hall may hear no "
+                          "answers on this PC; run the setup again"))
+      << Text(Report);
+  Facts.ProbeRule = {TFound::Yes, {}, {TFirewallRule{}}, true};
+  Facts.ProbeRule.Rules[0].LocalPorts = "19151";
+  EXPECT_TRUE(Has(StatusReport(Facts), "\"echoprobe\": it opens port 19151 only, so echoprobe hall may hear no "
+                                       "answers"))
+      << Text(StatusReport(Facts));
 }
 
 TEST(StatusReport, AnEchopointThatDoesNotAnswerCannotTell) {
