@@ -5,9 +5,12 @@ namespace, without Wine), read by the forms the README writes down. Each PC runs
         sends one question from LOCAL (from PORT, else one the system picks) to TO (the group or
         a PC's address), port 19151, then prints each answer that comes within SECONDS as one
         line of JSON: the sender's address and the answer's fields
-    python3 -m e2e.hall flood LOCAL TO MALFORMED VALID SEED
-        MALFORMED broken questions and VALID questions from ever new ports, mixed, at full
-        speed; prints 'done'
+    python3 -m e2e.hall flood LOCAL TO MALFORMED VALID CHUNKS SEED
+        MALFORMED broken questions and VALID questions from 64 ports, mixed, at full speed in
+        CHUNKS chunks, each followed by a text 'hq' and the chunk's number in eight digits; after
+        each chunk it prints 'sent I' and waits for a line of input
+    python3 -m e2e.hall send LOCAL TO PORT HEX...
+        each HEX as one datagram from LOCAL to TO:PORT
 
 The functions below start these on a PC of a Lan."""
 import json
@@ -18,8 +21,8 @@ import subprocess
 import sys
 import time
 
-from .constants import PORT
-from .lan import address
+from .constants import HEADER, PORT
+from .lan import Lines, address
 
 _TESTS = __file__.rsplit("/", 2)[0]
 FAULTS = {1: "too long", 2: "empty", 3: "no start byte", 4: "wrong header word", 5: "empty text",
@@ -72,10 +75,16 @@ def ask(lan, host, to, seconds=2.0, port=0, local=None):
     return [tuple(json.loads(line)) for line in done.stdout.splitlines()]
 
 
-def flood(lan, host, to, malformed, valid, seed):
-    """The flood from a PC, started; its process."""
-    return lan.popen(host, [sys.executable, "-m", __name__, "flood", address(host), to, str(malformed), str(valid),
-                            str(seed)], cwd=_TESTS)
+def flood(lan, host, to, malformed, valid, chunks, seed):
+    """The flood from a PC, chunk by chunk: a line of input for each next one."""
+    return Lines(lan.popen(host, [sys.executable, "-m", __name__, "flood", address(host), to, str(malformed),
+                                  str(valid), str(chunks), str(seed)], cwd=_TESTS, stdin=subprocess.PIPE))
+
+
+def send(lan, host, to, port, datagrams):
+    """Sends each datagram (hex) from a PC's LAN address to to:port."""
+    subprocess.run(lan.command(host, [sys.executable, "-m", __name__, "send", address(host), to, str(port)]
+                               + list(datagrams)), cwd=_TESTS, check=True, timeout=30)
 
 
 def broken(rng):
@@ -115,19 +124,29 @@ def run_ask(local, to, seconds, port):
             print(json.dumps([sender[0], answer]), flush=True)
 
 
-def run_flood(local, to, malformed, valid, seed):
+def run_flood(local, to, malformed, valid, chunks, seed):
     rng = random.Random(int(seed))
     sockets = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(64)]
     for s in sockets:
         s.bind((local, 0))
-        s.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(local))
-    kinds = [True] * int(valid) + [False] * int(malformed)
-    rng.shuffle(kinds)
-    for i, good in enumerate(kinds):
-        data = question(i) if good else broken(rng)
-        sockets[i % len(sockets)].sendto(data, (to, PORT))
-    print("done", flush=True)
+    chunks = int(chunks)
+    for chunk in range(chunks):
+        kinds = [True] * (int(valid) // chunks) + [False] * (int(malformed) // chunks)
+        rng.shuffle(kinds)
+        for i, good in enumerate(kinds):
+            sockets[i % len(sockets)].sendto(question(rng.getrandbits(32)) if good else broken(rng), (to, PORT))
+        sockets[0].sendto(HEADER + b"hq%08d" % chunk, (to, PORT))
+        print("sent %d" % chunk, flush=True)
+        if not sys.stdin.readline():
+            return
+
+
+def run_send(local, to, port, *datagrams):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind((local, 0))
+    for data in datagrams:
+        s.sendto(bytes.fromhex(data), (to, int(port)))
 
 
 if __name__ == "__main__":
-    {"ask": run_ask, "flood": run_flood}[sys.argv[1]](*sys.argv[2:])
+    {"ask": run_ask, "flood": run_flood, "send": run_send}[sys.argv[1]](*sys.argv[2:])
