@@ -32,8 +32,9 @@ bool ForceDirectories(const std::u16string& Path) {
 std::u16string UserDataFolder() { return GetLocalAppDataFolder() + u"echocaster\\"; }
 
 std::optional<std::string> ReadSmallFile(const std::u16string& FileName) {
-  const TUniqueHandle File(CreateFileW(Wide(FileName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TUniqueHandle File(CreateFileW(Wide(FileName), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File.Valid()) return std::nullopt;
   std::string Data;
   char Buffer[16384];

@@ -18,6 +18,17 @@ std::optional<int> WholeNumber(const std::string& Text, int Most) {
   return Value;
 }
 
+// At most one argument, a whole number from 1 to Most, into Value: what is wrong, or empty.
+std::string OneNumber(const std::vector<std::string>& Args, const TText& TooMany, const TText& Wrong, int Most,
+                      int& Value) {
+  if (Args.size() > 1) return Say(TooMany);
+  if (Args.empty()) return "";
+  const std::optional<int> Number = WholeNumber(Args[0], Most);
+  if (!Number) return Say(Wrong, {std::to_string(Most)});
+  Value = *Number;
+  return "";
+}
+
 std::string Joined(const std::vector<std::string>& Args) {
   std::string Text;
   for (std::size_t I = 0; I < Args.size(); ++I) Text += (I ? " " : "") + Args[I];
@@ -47,15 +58,10 @@ std::string ParseNoArguments(const std::vector<std::string>& Args, TCommandLine&
 }
 
 std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line) {
-  if (Args.size() > 1)
-    return Say({"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"});
-  if (Args.empty()) return "";
-  const std::optional<int> Seconds = WholeNumber(Args[0], MaxListenSeconds);
-  if (!Seconds)
-    return Say({"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
-               {std::to_string(MaxListenSeconds)});
-  Line.Seconds = *Seconds;
-  return "";
+  return OneNumber(
+      Args, {"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"},
+      {"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
+      MaxListenSeconds, Line.Seconds);
 }
 
 std::string ParseSend(const std::vector<std::string>& Args, TCommandLine& Line) {
@@ -91,15 +97,9 @@ std::string ParseHall(const std::vector<std::string>& Args, TCommandLine& Line) 
 }
 
 std::string ParseLog(const std::vector<std::string>& Args, TCommandLine& Line) {
-  if (Args.size() > 1)
-    return Say({"log takes at most one argument, LINES", "log nimmt h\303\266chstens ein Argument, ZEILEN"});
-  if (Args.empty()) return "";
-  const std::optional<int> Lines = WholeNumber(Args[0], MaxLogLines);
-  if (!Lines)
-    return Say({"LINES must be a whole number from 1 to %1", "ZEILEN muss eine ganze Zahl von 1 bis %1 sein"},
-               {std::to_string(MaxLogLines)});
-  Line.Lines = *Lines;
-  return "";
+  return OneNumber(Args, {"log takes at most one argument, LINES", "log nimmt h\303\266chstens ein Argument, ZEILEN"},
+                   {"LINES must be a whole number from 1 to %1", "ZEILEN muss eine ganze Zahl von 1 bis %1 sein"},
+                   MaxLogLines, Line.Lines);
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {

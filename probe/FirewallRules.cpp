@@ -30,7 +30,8 @@ bool OpensPort(std::string_view Ports, std::optional<unsigned short> Port) {
     const std::size_t Dash = Item.find('-');
     const std::string First(Item.substr(0, Dash)), Last(Dash == std::string_view::npos ? Item : Item.substr(Dash + 1));
     if (First.find_first_not_of("0123456789") != std::string::npos || First.empty() ||
-        Last.find_first_not_of("0123456789") != std::string::npos || Last.empty() || First.size() > 5 || Last.size() > 5)
+        Last.find_first_not_of("0123456789") != std::string::npos || Last.empty() || First.size() > 5 ||
+        Last.size() > 5)
       continue;
     if (std::stoi(First) <= *Port && *Port <= std::stoi(Last)) return true;
   }
@@ -58,7 +59,6 @@ std::optional<std::string> RuleFault(const TFirewallRule& Rule, std::string_view
     return Port ? Say({"it opens port %1, not %2", "sie \303\266ffnet Port %1, nicht %2"},
                       {Rule.LocalPorts, std::to_string(*Port)})
                 : Say({"it opens port %1 only", "sie \303\266ffnet nur Port %1"}, {Rule.LocalPorts});
-  if (!SameProgram(Rule.Program, Program))
-    return Say({"it is for %1", "sie gilt f\303\274r %1"}, {Rule.Program});
+  if (!SameProgram(Rule.Program, Program)) return Say({"it is for %1", "sie gilt f\303\274r %1"}, {Rule.Program});
   return std::nullopt;
 }

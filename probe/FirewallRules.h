@@ -10,18 +10,18 @@ enum class TFound { Yes, No, Unknown };
 
 struct TFirewallRule {
   bool Enabled = true, Allows = true, Inbound = true;
-  int Protocol = 17;           // IANA number; 256: any
-  std::string LocalPorts;      // "19151", "*", "5000-6000,19151"; empty: any
-  std::string Program;         // the program's path, UTF-8; empty: any program
-  std::string RemoteAddresses; // "LocalSubnet", "*", ...
+  int Protocol = 17;            // IANA number; 256: any
+  std::string LocalPorts;       // "19151", "*", "5000-6000,19151"; empty: any
+  std::string Program;          // the program's path, UTF-8; empty: any program
+  std::string RemoteAddresses;  // "LocalSubnet", "*", ...
 };
 
 // Whether rules of the name exist; with Read, each of them as the firewall's interface tells it.
 // Without Read only their existence is known (the interface could not be read, Error says why).
 struct TFirewallFinding {
   TFound State = TFound::Unknown;
-  std::string Error;
-  std::vector<TFirewallRule> Rules;
+  std::string Error = {};
+  std::vector<TFirewallRule> Rules = {};
   bool Read = false;
 };
 

@@ -26,8 +26,8 @@ std::string NameOf(const THallPC& PC) {
 
 class THallLines {
 public:
-  THallLines(const THallFacts& Facts) : FFacts(Facts), FNewest(NewestText(Facts.Answers, Facts.Heard.value_or(
-                                                                                             std::vector<THeardSender>{}))) {}
+  THallLines(const THallFacts& Facts)
+      : FFacts(Facts), FNewest(NewestText(Facts.Answers, Facts.Heard.value_or(std::vector<THeardSender>{}))) {}
 
   void Head(const std::string& Text) { AddWrapped(FLines, Text); }
   void Detail(const std::string& Text) { AddWrapped(FLines, Text, "  ", 4); }
@@ -57,13 +57,14 @@ public:
 
   void NotAnswering(const TRememberedPC& PC) {
     Head(Shown(PC.Name) + Say({"  not answering", "  antwortet nicht"}));
-    Problem(Say({"it did not answer; it last answered at %1 from %2. The PC may be off or asleep, echopoint may not "
-                 "run there, or a firewall or a switch keeps the question (UDP port 19151) away, and then the texts "
-                 "too. On that PC: echoprobe status.",
-                 "er hat nicht geantwortet; zuletzt antwortete er um %1 von %2. Der PC ist wom\303\266glich aus oder im "
-                 "Ruhezustand, echopoint l\303\244uft dort nicht, oder eine Firewall oder ein Switch h\303\244lt die Frage "
-                 "(UDP-Port 19151) fern, und dann auch die Texte. An diesem PC: echoprobe status."},
-                {When(PC.LastAnswered), PC.Address}));
+    Problem(
+        Say({"it did not answer; it last answered at %1 from %2. The PC may be off or asleep, echopoint may not "
+             "run there, or a firewall or a switch keeps the question (UDP port 19151) away, and then the texts "
+             "too. On that PC: echoprobe status.",
+             "er hat nicht geantwortet; zuletzt antwortete er um %1 von %2. Der PC ist wom\303\266glich aus oder im "
+             "Ruhezustand, echopoint l\303\244uft dort nicht, oder eine Firewall oder ein Switch h\303\244lt die Frage "
+             "(UDP-Port 19151) fern, und dann auch die Texte. An diesem PC: echoprobe status."},
+            {When(PC.LastAnswered), PC.Address}));
   }
 
   void Senders() {
@@ -73,12 +74,15 @@ public:
       if (!Added) Entry->second = std::max(Entry->second, At);
     };
     for (const THallPC& PC : FFacts.Answers)
-      if (const std::optional<std::int64_t> At = LastTextAt(PC)) Note(AddressText(PC.Answer.LastText->From.Address), *At);
-    for (const THeardSender& Sender : FFacts.Heard.value_or(std::vector<THeardSender>{})) Note(Sender.Address, Sender.LastAt);
+      if (const std::optional<std::int64_t> At = LastTextAt(PC))
+        Note(AddressText(PC.Answer.LastText->From.Address), *At);
+    for (const THeardSender& Sender : FFacts.Heard.value_or(std::vector<THeardSender>{}))
+      Note(Sender.Address, Sender.LastAt);
     if (Newest.empty() && !FFacts.Answers.empty())
-      Head(Say({"No PC has heard a text yet: is Cantivo operated, and does echocaster run on that PC?",
-                "Noch kein PC hat einen Text geh\303\266rt: wird Cantivo bedient, und l\303\244uft echocaster an diesem "
-                "PC?"}));
+      Head(
+          Say({"No PC has heard a text yet: is Cantivo operated, and does echocaster run on that PC?",
+               "Noch kein PC hat einen Text geh\303\266rt: wird Cantivo bedient, und l\303\244uft echocaster an diesem "
+               "PC?"}));
     for (const auto& [Address, At] : Newest)
       Head(Say({"Texts come from %1, the last at %2 (%3 ago).", "Texte kommen von %1, der letzte um %2 (vor %3)."},
                {Source(Address), When(At), Ago(At)}));
@@ -88,10 +92,11 @@ public:
     std::string Summary;
     if (Answered + Missing == 0) {
       ++FProblems;
-      Summary = Say({"No echopoint answered. Either none runs on these networks, or a firewall keeps the answers "
-                     "from this PC (echoprobe status shows its firewall rules).",
-                     "Kein echopoint hat geantwortet. Entweder l\303\244uft keines in diesen Netzen, oder eine Firewall "
-                     "h\303\244lt die Antworten von diesem PC fern (echoprobe status zeigt seine Firewall-Regeln)."});
+      Summary =
+          Say({"No echopoint answered. Either none runs on these networks, or a firewall keeps the answers "
+               "from this PC (echoprobe status shows its firewall rules).",
+               "Kein echopoint hat geantwortet. Entweder l\303\244uft keines in diesen Netzen, oder eine Firewall "
+               "h\303\244lt die Antworten von diesem PC fern (echoprobe status zeigt seine Firewall-Regeln)."});
     } else {
       Summary = SayCount(Answered, {"%1 PC answered", "%1 PC hat geantwortet"},
                          {"%1 PCs answered", "%1 PCs haben geantwortet"});
@@ -111,11 +116,12 @@ private:
   void Listening(const THallPC& PC) {
     const std::optional<THallListening>& L = PC.Answer.Listening;
     if (!L)
-      return Problem(Say({"echopoint runs there but does not listen, so that PC cannot follow: end echopoint there "
-                          "(tray icon: Exit) and start it again; echoprobe status on that PC says more.",
-                          "echopoint l\303\244uft dort, horcht aber nicht, also kann dieser PC nicht folgen: echopoint "
-                          "dort beenden (Tray-Symbol: Beenden) und wieder starten; echoprobe status an diesem PC sagt "
-                          "mehr."}));
+      return Problem(
+          Say({"echopoint runs there but does not listen, so that PC cannot follow: end echopoint there "
+               "(tray icon: Exit) and start it again; echoprobe status on that PC says more.",
+               "echopoint l\303\244uft dort, horcht aber nicht, also kann dieser PC nicht folgen: echopoint "
+               "dort beenden (Tray-Symbol: Beenden) und wieder starten; echoprobe status an diesem PC sagt "
+               "mehr."}));
     Detail(Say({"listens on %1 since %2", "horcht auf %1 seit %2"}, {Where(*L), When(ListeningSince(PC))}));
   }
 
@@ -158,10 +164,11 @@ private:
         Detail(Say({"whether Cantivo listens cannot be told", "ob Cantivo wartet, ist nicht feststellbar"}));
         break;
       case TMailslotState::Missing:
-        return Problem(Say({"Cantivo does not run there, or does not listen (its mailslot Cantivo\\Messages is "
-                            "missing), so the texts go nowhere: start Cantivo on that PC.",
-                            "Cantivo l\303\244uft dort nicht oder wartet nicht (sein Mailslot Cantivo\\Messages fehlt), "
-                            "also gehen die Texte ins Leere: Cantivo an diesem PC starten."}));
+        return Problem(
+            Say({"Cantivo does not run there, or does not listen (its mailslot Cantivo\\Messages is "
+                 "missing), so the texts go nowhere: start Cantivo on that PC.",
+                 "Cantivo l\303\244uft dort nicht oder wartet nicht (sein Mailslot Cantivo\\Messages fehlt), "
+                 "also gehen die Texte ins Leere: Cantivo an diesem PC starten."}));
     }
     if (A.WriteFailure && A.WriteFailure->Still)
       Problem(Say({"the last text could not be handed to Cantivo (at %1, system error %2): start Cantivo there again.",

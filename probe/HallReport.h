@@ -36,7 +36,7 @@ struct THallFacts {
 
 struct THallReport {
   std::vector<std::string> Lines;
-  int ExitCode;  // ExitOk when every PC answered and none has a problem, else ExitProblem
+  int ExitCode;                           // ExitOk when every PC answered and none has a problem, else ExitProblem
   std::vector<TRememberedPC> Remembered;  // with every PC that answered now
 };
 

@@ -27,8 +27,8 @@ struct THearing {
 
 struct TStatusFacts {
   std::int64_t Now = 0;  // local time (probe/LocalTime.h)
-  std::string Folder;   // where echoprobe.exe lies
-  std::string Version;  // echoprobe's
+  std::string Folder;    // where echoprobe.exe lies
+  std::string Version;   // echoprobe's
   // The programs' versions where they are installed beside echoprobe ("?" when unreadable).
   std::optional<std::string> EchocasterInstalled, EchopointInstalled;
   std::optional<TRole> GivenRole;                       // --role

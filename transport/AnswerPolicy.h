@@ -46,7 +46,7 @@ private:
   std::vector<TSubnet> FSubnets;
   std::optional<std::uint64_t> FSubnetsRead;
   std::map<std::uint32_t, std::uint64_t> FAnswered;  // when each asker was last answered
-  std::deque<std::uint64_t> FRecent;                  // the answers of the last second
+  std::deque<std::uint64_t> FRecent;                 // the answers of the last second
 };
 
 // Whether Address is a host of Subnet: inside it, and neither its network nor its broadcast

@@ -82,8 +82,7 @@ public:
     return true;
   }
   bool Text(std::string& Value, std::size_t From = 0) const {
-    if (FSize - From > HallTextMaxSize ||
-        !Utf8DecodeStrict(FData.data() + FOffset + From, FSize - From).has_value())
+    if (FSize - From > HallTextMaxSize || !Utf8DecodeStrict(FData.data() + FOffset + From, FSize - From).has_value())
       return false;
     Value.assign(FData.begin() + static_cast<std::ptrdiff_t>(FOffset + From),
                  FData.begin() + static_cast<std::ptrdiff_t>(FOffset + FSize));
@@ -211,8 +210,7 @@ std::optional<THallAnswer> ParseHallAnswer(const TBytes& Data) {
     const std::optional<std::uint64_t> Size = GetNumber(Data, Offset + 1, 2);
     if (!Size || Data.size() - Offset - 3 < *Size) return std::nullopt;
     const std::uint8_t Tag = Data[Offset];
-    if (!Seen.insert(Tag).second || !ReadField(TFieldReader(Data, Offset + 3, *Size), Tag, Answer))
-      return std::nullopt;
+    if (!Seen.insert(Tag).second || !ReadField(TFieldReader(Data, Offset + 3, *Size), Tag, Answer)) return std::nullopt;
     Offset += 3 + *Size;
   }
   return Answer;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/ComPtr.h"
 #include "platform/Handle.h"
 #include "platform/SystemError.h"
 #include "probe/Language.h"
@@ -17,37 +18,6 @@
 namespace {
 
 constexpr DWORD AnswerMs = 20000;
-
-// Releases a COM interface when it goes.
-template <typename T>
-class TComPtr {
-public:
-  TComPtr() = default;
-  TComPtr(const TComPtr&) = delete;
-  TComPtr& operator=(const TComPtr&) = delete;
-  ~TComPtr() {
-    if (FPointer) FPointer->Release();
-  }
-  T* operator->() const { return FPointer; }
-  T** Out() { return &FPointer; }
-  void** OutVoid() { return reinterpret_cast<void**>(&FPointer); }
-
-private:
-  T* FPointer = nullptr;
-};
-
-class TComSession {
-public:
-  TComSession() : FResult(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  TComSession(const TComSession&) = delete;
-  TComSession& operator=(const TComSession&) = delete;
-  ~TComSession() {
-    if (SUCCEEDED(FResult)) CoUninitialize();
-  }
-
-private:
-  HRESULT FResult;
-};
 
 class EComError {
 public:
@@ -100,16 +70,16 @@ bool Named(INetFwRule& Rule, const std::u16string& Name) {
 
 // Every rule of the name, walked through the whole list (Item gives only the first of a name).
 TFirewallFinding FromInterface(const std::u16string& Name) {
-  const TComSession Com;
+  const TComScope Com;
   TComPtr<INetFwPolicy2> Policy;
-  Check("CoCreateInstance(NetFwPolicy2)", CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER,
-                                                           IID_INetFwPolicy2, Policy.OutVoid()));
+  Check("CoCreateInstance(NetFwPolicy2)",
+        CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, Policy.Put()));
   TComPtr<INetFwRules> Rules;
   Check("get_Rules", Policy->get_Rules(Rules.Out()));
   TComPtr<IUnknown> Unknown;
   Check("get__NewEnum", Rules->get__NewEnum(Unknown.Out()));
   TComPtr<IEnumVARIANT> Each;
-  Check("IEnumVARIANT", Unknown->QueryInterface(IID_IEnumVARIANT, Each.OutVoid()));
+  Check("IEnumVARIANT", Unknown->QueryInterface(IID_IEnumVARIANT, Each.Put()));
   TFirewallFinding Finding = {TFound::No, {}, {}, true};
   for (;;) {
     VARIANT Item;
@@ -117,10 +87,10 @@ TFirewallFinding FromInterface(const std::u16string& Name) {
     ULONG Fetched = 0;
     if (Each->Next(1, &Item, &Fetched) != S_OK || Fetched != 1) break;
     TComPtr<INetFwRule> Rule;
-    const bool IsRule = Item.vt == VT_DISPATCH && Item.pdispVal &&
-                        SUCCEEDED(Item.pdispVal->QueryInterface(IID_INetFwRule, Rule.OutVoid()));
+    const bool IsRule =
+        Item.vt == VT_DISPATCH && Item.pdispVal && SUCCEEDED(Item.pdispVal->QueryInterface(IID_INetFwRule, Rule.Put()));
     VariantClear(&Item);
-    if (IsRule && Named(*Rule.operator->(), Name)) Finding.Rules.push_back(Read(*Rule.operator->()));
+    if (IsRule && Named(*Rule, Name)) Finding.Rules.push_back(Read(*Rule));
   }
   if (!Finding.Rules.empty()) Finding.State = TFound::Yes;
   return Finding;
@@ -158,15 +128,16 @@ TFirewallFinding FromNetsh(const std::u16string& Name, const std::string& Why) {
   const TUniqueHandle Thread(Process.hThread), Child(Process.hProcess);
   if (WaitForSingleObject(Child.Get(), AnswerMs) != WAIT_OBJECT_0) {
     TerminateProcess(Child.Get(), 1);
-    return Unknown(Why + "; " + Say({"netsh did not answer within %1 s", "netsh antwortete nicht binnen %1 s"},
-                                    {std::to_string(AnswerMs / 1000)}));
+    return Unknown(Why + "; " +
+                   Say({"netsh did not answer within %1 s", "netsh antwortete nicht binnen %1 s"},
+                       {std::to_string(AnswerMs / 1000)}));
   }
   DWORD Code = 0;
   GetExitCodeProcess(Child.Get(), &Code);
   if (Code == 0) return {TFound::Yes, Why, {}, false};
   if (Code == 1) return {TFound::No, Why, {}, false};
-  return Unknown(Why + "; " + Say({"netsh ended with exit code %1", "netsh endete mit Exit-Code %1"},
-                                  {std::to_string(Code)}));
+  return Unknown(Why + "; " +
+                 Say({"netsh ended with exit code %1", "netsh endete mit Exit-Code %1"}, {std::to_string(Code)}));
 }
 
 std::string HexResult(HRESULT Result) {

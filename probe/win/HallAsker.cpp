@@ -54,13 +54,14 @@ std::vector<THallPC> THallAsker::AskGroup(unsigned Milliseconds, const std::func
 std::optional<THallPC> THallAsker::AskAt(in_addr Address, unsigned Milliseconds) {
   const std::uint32_t Nonce = std::random_device{}();
   FSocket.SendTo(BuildHallQuestion(Nonce), Address, CVPort);
-  std::vector<THallPC> Answers = Collect(Nonce, Milliseconds, [] { return false; }, 1);
+  std::vector<THallPC> Answers = Collect(
+      Nonce, Milliseconds, [] { return false; }, 1);
   if (Answers.empty()) return std::nullopt;
   return std::move(Answers.front());
 }
 
-std::vector<THallPC> THallAsker::Collect(std::uint32_t Nonce, unsigned Milliseconds,
-                                         const std::function<bool()>& Stop, std::size_t Enough) {
+std::vector<THallPC> THallAsker::Collect(std::uint32_t Nonce, unsigned Milliseconds, const std::function<bool()>& Stop,
+                                         std::size_t Enough) {
   std::vector<THallPC> Answers;
   const ULONGLONG Until = GetTickCount64() + Milliseconds;
   while (GetTickCount64() < Until && !Stop() && (Enough == 0 || Answers.size() < Enough)) {

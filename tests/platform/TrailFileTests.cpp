@@ -11,7 +11,9 @@ namespace {
 // The trail's lines go to the test, not to a debugger; the file is kept in a folder of the test.
 class TrailFileTest : public ::testing::Test {
 protected:
-  void SetUp() override { Before = SetDebugTrailSink([](const std::u16string&) {}); }
+  void SetUp() override {
+    Before = SetDebugTrailSink([](const std::u16string&) {});
+  }
   void TearDown() override {
     EndTrailFile();
     SetDebugTrailSink(Before);

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr const char* Echopoint = "C:\\Program Files\\echocaster\\echopoint.exe";
+// A string, not a literal: GCC 12 warns wrongly (-Wrestrict) where "*" is assigned in a lambda.
+const std::string AllPorts = "*";
 
 // The rule the setup adds.
 TFirewallRule SetupsRule() {
@@ -29,7 +31,7 @@ TEST(FirewallRules, TellWhatKeepsARuleFromLettingTheProgramHear) {
       {"any protocol, any port, any program",
        [](TFirewallRule& R) {
          R.Protocol = 256;
-         R.LocalPorts = "*";
+         R.LocalPorts = AllPorts;
          R.Program.clear();
        },
        19151, std::nullopt},
@@ -45,11 +47,12 @@ TEST(FirewallRules, TellWhatKeepsARuleFromLettingTheProgramHear) {
       {"another port", [](TFirewallRule& R) { R.LocalPorts = "19152"; }, 19151, "it opens port 19152, not 19151"},
       {"a range beside it", [](TFirewallRule& R) { R.LocalPorts = "19152-19200,1-19150"; }, 19151,
        "it opens port 19152-19200,1-19150, not 19151"},
-      {"a port named by a keyword", [](TFirewallRule& R) { R.LocalPorts = "RPC"; }, 19151, "it opens port RPC, not 19151"},
+      {"a port named by a keyword", [](TFirewallRule& R) { R.LocalPorts = "RPC"; }, 19151,
+       "it opens port RPC, not 19151"},
       {"another program", [](TFirewallRule& R) { R.Program = "D:\\old\\echopoint.exe"; }, 19151,
        "it is for D:\\old\\echopoint.exe"},
       {"any port asked, one open", [](TFirewallRule&) {}, std::nullopt, "it opens port 19151 only"},
-      {"any port asked, all open", [](TFirewallRule& R) { R.LocalPorts = "*"; }, std::nullopt, std::nullopt},
+      {"any port asked, all open", [](TFirewallRule& R) { R.LocalPorts = AllPorts; }, std::nullopt, std::nullopt},
   };
   for (const Case& C : Cases) {
     TFirewallRule Rule = SetupsRule();

@@ -7,6 +7,7 @@
 #include "probe/HallReport.h"
 #include "probe/Language.h"
 #include "probe/LocalTime.h"
+#include "tests/probe/ReportText.h"
 
 namespace {
 
@@ -38,34 +39,6 @@ THallFacts Hall(std::vector<THallPC> Answers) {
   Facts.Answers = std::move(Answers);
   Facts.Heard = std::vector<THeardSender>{};
   return Facts;
-}
-
-std::string Text(const THallReport& Report) {
-  std::string Joined;
-  for (const std::string& Line : Report.Lines) Joined += Line + "\n";
-  return Joined;
-}
-
-// Every run of blanks and line ends as one blank, so that wrapped lines read as one.
-std::string Squeezed(const std::string& Text) {
-  std::string Result;
-  for (const char C : Text)
-    if (C != ' ' && C != '\n')
-      Result += C;
-    else if (!Result.empty() && Result.back() != ' ')
-      Result += ' ';
-  return Result;
-}
-
-bool Has(const THallReport& Report, const std::string& Part) {
-  return Squeezed(Text(Report)).find(Squeezed(Part)) != std::string::npos;
-}
-
-std::size_t Count(const THallReport& Report, const std::string& Part) {
-  std::size_t Found = 0;
-  const std::string Whole = Squeezed(Text(Report));
-  for (std::size_t At = Whole.find(Part); At != std::string::npos; At = Whole.find(Part, At + 1)) ++Found;
-  return Found;
 }
 
 class HallReportTest : public ::testing::Test {
@@ -123,7 +96,10 @@ TEST_F(HallReportTest, EachProblemOfAPCIsOneLineThatSaysWhatToDo) {
       {"without Cantivo", [](THallPC& PC) { PC.Answer.Mailslot = TMailslotState::Missing; },
        "PROBLEM: Cantivo does not run there, or does not listen (its mailslot Cantivo\\Messages is missing), so the "
        "texts go nowhere: start Cantivo on that PC."},
-      {"a write that fails", [](THallPC& PC) { PC.Answer.WriteFailure = THallWriteFailure{5, 3000, true}; },
+      {"a write that fails",
+       [](THallPC& PC) {
+         PC.Answer.WriteFailure = THallWriteFailure{5, 3000, true};
+       },
        "PROBLEM: the last text could not be handed to Cantivo (at 10:05:26, system error 5): start Cantivo there "
        "again."},
   };
@@ -147,16 +123,23 @@ TEST_F(HallReportTest, WhatIsNoProblem) {
   const Case Cases[] = {
       {"a text a few seconds older than the others'", [](THallPC& PC) { PC.Answer.LastText->AgoMs = 6000; },
        "last text at 10:05:23 (7 s ago)"},
-      {"started after the last text", [](THallPC& PC) {
+      {"started after the last text",
+       [](THallPC& PC) {
          PC.Answer.Listening->ForMs = 1000;
          PC.Answer.LastText.reset();
        },
        "no text yet"},
-      {"listening on any address", [](THallPC& PC) { PC.Answer.Listening = THallListening{0, 209'000, ""}; },
+      {"listening on any address",
+       [](THallPC& PC) {
+         PC.Answer.Listening = THallListening{0, 209'000, ""};
+       },
        "listens on any address since 10:02:00"},
       {"drops", [](THallPC& PC) { PC.Answer.Dropped[static_cast<std::size_t>(TDatagramFault::NoStartByte)] = 3; },
        "40 delivered, 3 dropped (3 not from echocaster: wrong start byte)"},
-      {"a write that failed once", [](THallPC& PC) { PC.Answer.WriteFailure = THallWriteFailure{5, 3000, false}; },
+      {"a write that failed once",
+       [](THallPC& PC) {
+         PC.Answer.WriteFailure = THallWriteFailure{5, 3000, false};
+       },
        "Cantivo listens"},
       {"the mailslot not to be told", [](THallPC& PC) { PC.Answer.Mailslot = TMailslotState::Unknown; },
        "whether Cantivo listens cannot be told"},
@@ -178,12 +161,14 @@ TEST_F(HallReportTest, APCThatAnsweredBeforeIsNotAnsweringByItsNameWhateverItsAd
   const THallReport Report = HallReport(Facts);
   EXPECT_EQ(Report.ExitCode, ExitProblem);
   EXPECT_EQ(Count(Report, "SAAL-PC2"), 1u) << Text(Report);
-  EXPECT_TRUE(Has(Report, "SAAL-PC3  not answering\n  PROBLEM: it did not answer; it last answered at 2026-12-16 "
-                          "18:00:00 from 198.18.0.3. The PC may be off"))
+  EXPECT_TRUE(Has(Report,
+                  "SAAL-PC3  not answering\n  PROBLEM: it did not answer; it last answered at 2026-12-16 "
+                  "18:00:00 from 198.18.0.3. The PC may be off"))
       << Text(Report);
   EXPECT_TRUE(Has(Report, "1 PC answered, 1 did not; 1 problem found.")) << Text(Report);
-  EXPECT_EQ(Report.Remembered, (std::vector<TRememberedPC>{{"SAAL-PC2", "198.18.0.20", Now - 1000},
-                                                           {"SAAL-PC3", "198.18.0.3", Facts.Remembered[1].LastAnswered}}));
+  EXPECT_EQ(Report.Remembered,
+            (std::vector<TRememberedPC>{{"SAAL-PC2", "198.18.0.20", Now - 1000},
+                                        {"SAAL-PC3", "198.18.0.3", Facts.Remembered[1].LastAnswered}}));
 }
 
 TEST_F(HallReportTest, TheSendersComeFromTheAnswersAndFromWhatThisPCHeard) {
@@ -197,7 +182,8 @@ TEST_F(HallReportTest, TheSendersComeFromTheAnswersAndFromWhatThisPCHeard) {
   EXPECT_TRUE(Has(Report, "Texts come from 198.18.0.2 (SAAL-PC2), the last at 10:05:09 (21 s ago).")) << Text(Report);
   EXPECT_TRUE(Has(Report, "Texts come from 198.18.0.9, the last at 10:05:29 (0 s ago).")) << Text(Report);
   // What this PC heard itself counts as the newest text: PC 3 is behind.
-  EXPECT_TRUE(Has(Report, "its last text came at 10:05:09, while other PCs heard texts until 10:05:29")) << Text(Report);
+  EXPECT_TRUE(Has(Report, "its last text came at 10:05:09, while other PCs heard texts until 10:05:29"))
+      << Text(Report);
 }
 
 TEST_F(HallReportTest, AHallThatHeardNothingYetIsNoProblemButSaysSo) {
@@ -212,8 +198,9 @@ TEST_F(HallReportTest, AHallThatHeardNothingYetIsNoProblemButSaysSo) {
 TEST_F(HallReportTest, NoAnswerAtAllIsAProblem) {
   const THallReport Report = HallReport(Hall({}));
   EXPECT_EQ(Report.ExitCode, ExitProblem);
-  EXPECT_TRUE(Has(Report, "No echopoint answered. Either none runs on these networks, or a firewall keeps the "
-                          "answers from this PC"));
+  EXPECT_TRUE(Has(Report,
+                  "No echopoint answered. Either none runs on these networks, or a firewall keeps the "
+                  "answers from this PC"));
   THallFacts Nowhere = Hall({});
   Nowhere.AskedOn.clear();
   EXPECT_EQ(HallReport(Nowhere).Lines,
@@ -239,7 +226,8 @@ TEST_F(HallReportTest, SpeaksGerman) {
        {"Gefragt auf eth0 (198.18.0.1):", "  horcht auf 198.18.0.2 (eth0) seit 10:02:00",
         "  letzter Text um 10:05:27 (vor 3 s) von 198.18.0.1 (dieser PC)", "  40 zugestellt, 0 verworfen",
         "SAAL-PC3  antwortet nicht", "PROBLEM: er hat nicht geantwortet; zuletzt antwortete er um 10:04:30",
-        "PROBLEM: Cantivo l\303\244uft dort nicht oder wartet nicht", "2 PCs haben geantwortet, 1 nicht; 2 Probleme gefunden."})
+        "PROBLEM: Cantivo l\303\244uft dort nicht oder wartet nicht",
+        "2 PCs haben geantwortet, 1 nicht; 2 Probleme gefunden."})
     EXPECT_TRUE(Has(Report, Part)) << Part << "\n" << Text(Report);
 }
 
@@ -250,8 +238,8 @@ TEST(HallMemory, KeepsEachPCByNameAndSkipsDamagedLines) {
   EXPECT_EQ(Text, "SAAL-PC2\t198.18.0.2\t2026-12-17 10:05:03\nKasse \303\234\t10.0.0.7\t2025-01-31 23:59:59\n");
   EXPECT_EQ(ParseHallMemory(Text), PCs);
   EXPECT_EQ(ParseHallMemory("A\t1.2.3.4\t2026-12-17 10:05:03\r\n"
-                            "\t1.2.3.4\t2026-12-17 10:05:03\n"  // no name
-                            "B\t1.2.3.4\n"                      // no time
+                            "\t1.2.3.4\t2026-12-17 10:05:03\n"   // no name
+                            "B\t1.2.3.4\n"                       // no time
                             "C\t1.2.3.4\t2026-02-30 10:05:03\n"  // no such day
                             "D\t1.2.3.4\t2026-12-17 24:00:00\n"
                             "E\t1.2.3.4\t2026-12-17 10:05:03\textra\n"
@@ -260,8 +248,11 @@ TEST(HallMemory, KeepsEachPCByNameAndSkipsDamagedLines) {
 }
 
 TEST(LocalTime, CountsDaysAcrossMonthsYearsAndLeapDays) {
-  const TCivilTime Times[] = {{1970, 1, 1, 0, 0, 0, 0},      {2024, 2, 29, 23, 59, 59, 999}, {2026, 12, 31, 12, 0, 0, 0},
-                              {2100, 3, 1, 1, 2, 3, 4},      {1969, 12, 31, 23, 59, 59, 0}};
+  const TCivilTime Times[] = {{1970, 1, 1, 0, 0, 0, 0},
+                              {2024, 2, 29, 23, 59, 59, 999},
+                              {2026, 12, 31, 12, 0, 0, 0},
+                              {2100, 3, 1, 1, 2, 3, 4},
+                              {1969, 12, 31, 23, 59, 59, 0}};
   for (const TCivilTime& Time : Times) {
     const TCivilTime Back = CivilTime(LocalMs(Time));
     EXPECT_EQ(std::tie(Back.Year, Back.Month, Back.Day, Back.Hour, Back.Minute, Back.Second, Back.Millisecond),
@@ -273,8 +264,8 @@ TEST(LocalTime, CountsDaysAcrossMonthsYearsAndLeapDays) {
 
 TEST(LocalTime, SaysHowLongInWholeUnits) {
   const std::pair<std::int64_t, const char*> Cases[] = {
-      {-5, "0 s"}, {999, "0 s"}, {119'999, "119 s"}, {120'000, "2 min"}, {7'199'999, "119 min"}, {7'200'000, "2 h"},
-      {172'800'000, "2 days"}};
+      {-5, "0 s"},        {999, "0 s"},           {119'999, "119 s"}, {120'000, "2 min"}, {7'199'999, "119 min"},
+      {7'200'000, "2 h"}, {172'800'000, "2 days"}};
   for (const auto& [Ms, Expected] : Cases) EXPECT_EQ(DurationText(Ms), Expected) << Ms;
 }
 

@@ -6,6 +6,7 @@
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
 #include "probe/LocalTime.h"
+#include "tests/probe/ReportText.h"
 #include "probe/StatusReport.h"
 
 namespace {
@@ -58,27 +59,6 @@ TStatusFacts OperatedPC() {
   Facts.FirewallRule = {TFound::Unknown, {}};  // not asked on an operated PC
   Facts.Hearing = {};
   return Facts;
-}
-
-std::string Text(const TStatusReport& Report) {
-  std::string Joined;
-  for (const std::string& Line : Report.Lines) Joined += Line + "\n";
-  return Joined;
-}
-
-// Every run of blanks and line ends as one blank, so that wrapped lines read as one.
-std::string Squeezed(const std::string& Text) {
-  std::string Result;
-  for (const char C : Text)
-    if (C != ' ' && C != '\n')
-      Result += C;
-    else if (!Result.empty() && Result.back() != ' ')
-      Result += ' ';
-  return Result;
-}
-
-bool Has(const TStatusReport& Report, const std::string& Part) {
-  return Squeezed(Text(Report)).find(Squeezed(Part)) != std::string::npos;
 }
 
 TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) {

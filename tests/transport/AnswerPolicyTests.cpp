@@ -5,8 +5,8 @@
 namespace {
 
 constexpr std::uint32_t Address(int A, int B, int C, int D) {
-  return static_cast<std::uint32_t>(A) << 24 | static_cast<std::uint32_t>(B) << 16 | static_cast<std::uint32_t>(C) << 8 |
-         static_cast<std::uint32_t>(D);
+  return static_cast<std::uint32_t>(A) << 24 | static_cast<std::uint32_t>(B) << 16 |
+         static_cast<std::uint32_t>(C) << 8 | static_cast<std::uint32_t>(D);
 }
 
 // The PC's own adapters: the hall's LAN and a small point-to-point link.
@@ -41,23 +41,18 @@ TEST(AnswerPolicy, AnswersOnlyAHostOfItsOwnSubnetsAndNeverTheTextsPort) {
 
 TEST(AnswerPolicy, AnswersEachAskerOnceASecondAndAFewInAll) {
   struct Step {
-    int Host;              // 198.18.0.Host asks
-    std::uint64_t Now;     // ms
+    int Host;           // 198.18.0.Host asks
+    std::uint64_t Now;  // ms
     TAnswerRefusal Expected;
   };
   const Step Steps[] = {
-      {1, 0, TAnswerRefusal::None},
-      {1, 999, TAnswerRefusal::AskerTooSoon},
+      {1, 0, TAnswerRefusal::None},       {1, 999, TAnswerRefusal::AskerTooSoon},
       {1, 1000, TAnswerRefusal::None},  // a second later
-      {2, 1001, TAnswerRefusal::None},
-      {4, 1002, TAnswerRefusal::None},
-      {5, 1003, TAnswerRefusal::None},
-      {6, 1004, TAnswerRefusal::None},  // five within the last second
-      {7, 1005, TAnswerRefusal::TooMany},
-      {1, 1500, TAnswerRefusal::AskerTooSoon},
+      {2, 1001, TAnswerRefusal::None},    {4, 1002, TAnswerRefusal::None},
+      {5, 1003, TAnswerRefusal::None},    {6, 1004, TAnswerRefusal::None},  // five within the last second
+      {7, 1005, TAnswerRefusal::TooMany}, {1, 1500, TAnswerRefusal::AskerTooSoon},
       {7, 2000, TAnswerRefusal::None},  // the answer at 1000 is a second old
-      {8, 2000, TAnswerRefusal::TooMany},
-      {8, 2001, TAnswerRefusal::None},
+      {8, 2000, TAnswerRefusal::TooMany}, {8, 2001, TAnswerRefusal::None},
       {2, 2001, TAnswerRefusal::TooMany},  // due again, but four of the last second remain
       {2, 2003, TAnswerRefusal::None},
   };
@@ -75,7 +70,8 @@ TEST(AnswerPolicy, ReadsTheSubnetsAtMostOnceASecondAndOnlyForAQuestionThatPassed
     return Now;
   });
   const TIPv4Endpoint Outsider = {Address(10, 9, 9, 9), 50000};
-  for (std::uint64_t Ms = 0; Ms < 1000; Ms += 10) EXPECT_EQ(Policy.Decide(Outsider, Ms), TAnswerRefusal::OutsideSubnets);
+  for (std::uint64_t Ms = 0; Ms < 1000; Ms += 10)
+    EXPECT_EQ(Policy.Decide(Outsider, Ms), TAnswerRefusal::OutsideSubnets);
   EXPECT_EQ(Policy.Decide({Address(198, 18, 0, 1), 19151}, 500), TAnswerRefusal::TextPort);
   EXPECT_EQ(Reads, 1);
   Now.push_back({Address(10, 9, 9, 1), 24});  // an adapter gets an address of the asker's subnet

@@ -35,7 +35,7 @@ TEST(ReceiverFigures, TellNeitherAListenerNorATextThatThereIsNot) {
   EXPECT_EQ(Figures.Answer(true, 10).Listening, std::nullopt);  // none started yet
   Figures.Listening(0, 5);
   EXPECT_EQ(Figures.Answer(true, 10).Listening, (THallListening{0, 5, {}}));  // any address
-  EXPECT_EQ(Figures.Answer(false, 10).Listening, std::nullopt);                // it stopped since
+  EXPECT_EQ(Figures.Answer(false, 10).Listening, std::nullopt);               // it stopped since
   EXPECT_EQ(Figures.Answer(true, 10).LastText, std::nullopt);
 }
 
