@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "probe/Language.h"
 #include "support/Utf8.h"
@@ -49,6 +51,23 @@ void WaitForKey() {
   PrintLine("");
 }
 
+namespace {
+
+std::atomic<bool> InputEnded{false};
+
+// Reads one byte of a pipe or a file on a thread of its own, which may wait in ReadFile until the
+// program ends: it is never joined (not every system ends a waiting read from another thread).
+void WatchInput(HANDLE Input) {
+  std::thread([Input] {
+    char Byte = 0;
+    DWORD Read = 0;
+    ReadFile(Input, &Byte, 1, &Read, nullptr);
+    InputEnded = true;
+  }).detach();
+}
+
+}  // namespace
+
 bool KeyPressed() {
   const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD Mode = 0, Count = 0;
@@ -59,9 +78,8 @@ bool KeyPressed() {
       Pressed = Pressed || (Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown);
     return Pressed;
   }
-  if (GetFileType(Input) != FILE_TYPE_PIPE) return false;
-  DWORD Available = 0;
-  return !PeekNamedPipe(Input, nullptr, 0, nullptr, &Available, nullptr) || Available > 0;
+  static const bool Watched = (WatchInput(Input), true);
+  return Watched && InputEnded;
 }
 
 bool ClearConsole() {

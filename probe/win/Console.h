@@ -11,8 +11,8 @@ void PrintErrorText(std::string_view Text);
 // one byte or its end.
 void WaitForKey();
 
-// Whether a key was pressed since the last call, without waiting: in a console a key press, from
-// a pipe a byte or its end. From a file or a device never.
+// Whether a key was pressed since the last call, without waiting: in a console a key press; from
+// a pipe or a file, once a byte or its end has come.
 bool KeyPressed();
 
 // Clears a console and puts the cursor at its top; false (and nothing done) where the output is

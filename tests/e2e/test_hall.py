@@ -12,6 +12,8 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
+import threading
 import time
 import unittest
 
@@ -235,7 +237,17 @@ class Hall(unittest.TestCase):
         hall.send(self.lan, 1, address(5), port, [question, answer, question, (HEADER + b"marker").hex()])
         self.assertEqual(slot.texts(2, 20), ["marker"])
 
+    def drain(self):
+        """Reads what the other PCs' Cantivo stand-ins print until the test ends: a stand-in whose
+        output nobody reads stops reading its mailslot, and its echopoint then waits in a write."""
+        stop = threading.Event()
+        self.addCleanup(stop.set)
+        for cantivo in self.cantivo.values():
+            threading.Thread(target=lambda c=cantivo: [c.next(0.5) for _ in iter(stop.is_set, True)],
+                             daemon=True).start()
+
     def test_4_a_flood_of_questions_costs_no_text(self):
+        self.drain()
         pid = stopwatch.linux_pid(self.lan, FLOODED, "echopoint")
         before, others = figures(pid), len(self.collect.arrivals("??"))  # texts that are not the stopwatch's
         writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, STREAM_RATE * STREAM_SECONDS, 64, STREAM_RATE)
@@ -255,18 +267,36 @@ class Hall(unittest.TestCase):
         arrivals = self.collect.arrivals(writes.tag)
         latencies = sorted((a.time - writes.times[a.seq]) * 1000 / writes.freq for a in arrivals)
         answer = self.answer(FLOODED)
-        # Printed, not judged: the machine is shared. A burst of a chunk at full speed can overflow
-        # the virtual wire's queue, so echopoint may hear fewer questions than were sent.
+        # Printed, not judged: the machine is shared. echopoint counts as questions the datagrams that
+        # start as one does; the broken ones that start otherwise it drops as it drops any other.
         print("\n%d malformed and %d valid questions in %.0f s during a stream of %d texts/s: echopoint's CPU "
-              "%.2f s, private bytes %.1f -> %.1f MB; latency p50 %.2f ms, p99 %.2f ms; it heard %d questions and "
-              "answered %d" % (MALFORMED, VALID, seconds, STREAM_RATE, after[0] - before[0], before[1] / 2 ** 20,
-                               after[1] / 2 ** 20, latencies[len(latencies) // 2],
-                               latencies[len(latencies) * 99 // 100], answer["questions"], answer["answered"]),
-              file=sys.stderr)
+              "%.2f s, private bytes %.1f -> %.1f MB; latency p50 %.2f ms, p99 %.2f ms; it heard %d questions, "
+              "answered %d and dropped %d other datagrams"
+              % (MALFORMED, VALID, seconds, STREAM_RATE, after[0] - before[0], before[1] / 2 ** 20, after[1] / 2 ** 20,
+                 latencies[len(latencies) // 2], latencies[len(latencies) * 99 // 100], answer["questions"],
+                 answer["answered"], sum(answer.get("dropped", {}).values())), file=sys.stderr)
         self.assertTrue(stopwatch.complete_in_order(arrivals, len(writes.times), 64),
                         stopwatch.describe(arrivals, len(writes.times)))
         self.assertTrue(stopwatch.complete_in_order(self.collect.arrivals("hq"), CHUNKS))
         self.assertEqual(len(self.collect.arrivals("??")), others, "something else than a text reached Cantivo")
+
+
+    def test_5_watch_asks_again_until_a_key_is_pressed(self):
+        with tempfile.TemporaryFile() as out:
+            process = self.lan.start(1, "echoprobe", "hall", "--watch", stdin=subprocess.PIPE, stdout=out,
+                                     env=dict(os.environ, LC_ALL=LOCALES["English"]))
+
+            def rounds():
+                out.seek(0)
+                return out.read().decode("utf-8", "replace").count("asked again every 2 s; press a key to end.")
+
+            self.assertTrue(until(lambda: rounds() >= 2, 60), rounds())
+            self.assertIsNone(process.poll(), "hall --watch ended by itself")
+            process.stdin.write(b"x")
+            process.stdin.close()
+            self.assertIn(process.wait(timeout=30), (EXIT_OK, EXIT_PROBLEM))
+            out.seek(0)
+            self.assertIn("SAAL-PC2  198.18.0.2  echopoint", out.read().decode("utf-8", "replace"))
 
 
 def figures(pid):
