@@ -8,44 +8,11 @@
 
 #include <utility>
 
+#include "platform/ComPtr.h"
 #include "platform/Handle.h"
 #include "platform/SystemError.h"
 
 namespace {
-
-// Owns one COM interface pointer.
-template <class T>
-class TComPtr {
-public:
-  TComPtr() = default;
-  TComPtr(const TComPtr&) = delete;
-  TComPtr& operator=(const TComPtr&) = delete;
-  ~TComPtr() {
-    if (FPointer) FPointer->Release();
-  }
-  T* operator->() const { return FPointer; }
-  void** Put() { return reinterpret_cast<void**>(&FPointer); }
-  template <class U>
-  bool As(REFIID Iid, TComPtr<U>& Other) const {
-    return SUCCEEDED(FPointer->QueryInterface(Iid, Other.Put()));
-  }
-
-private:
-  T* FPointer = nullptr;
-};
-
-class TComScope {
-public:
-  TComScope() : FStarted(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-  TComScope(const TComScope&) = delete;
-  TComScope& operator=(const TComScope&) = delete;
-  ~TComScope() {
-    if (FStarted) CoUninitialize();
-  }
-
-private:
-  bool FStarted;
-};
 
 class TVariant {
 public:

@@ -294,7 +294,13 @@ Section "$(RoleFollows)" SecPoint
   ${EndIf}
 SectionEnd
 
-; echoprobe, where the build has it, comes with either role.
+; echoprobe, where the build has it, comes with either role. echoprobe hall hears the echopoints'
+; answers on a port the system picks: its rule admits UDP to echoprobe.exe alone, on any port, from
+; the local subnet only. The hall's entry is named with a plain hyphen: a name outside ASCII cannot
+; be a file name where the system's locale lacks it (Wine without the user's locale).
+!define PROBE_RULE 'name="echoprobe" dir=in action=allow program="$INSTDIR\echoprobe.exe" protocol=UDP remoteip=localsubnet'
+!define PROBE_RULE_DELETE 'name="echoprobe" dir=in program="$INSTDIR\echoprobe.exe" protocol=UDP'
+
 !if /FileExists "${FILES}\echoprobe.exe"
 Section "-Probe"
   SetOutPath "$INSTDIR"
@@ -302,6 +308,18 @@ Section "-Probe"
   CreateDirectory "${MENU}"
   CreateShortCut "${MENU}\echoprobe.lnk" "$INSTDIR\echoprobe.exe" "status --pause" "" "" SW_SHOWNORMAL "" \
       "$(ProbeDescription)"
+  CreateShortCut "${MENU}\$(HallShortcut).lnk" "$INSTDIR\echoprobe.exe" "hall --watch" "" "" SW_SHOWNORMAL "" \
+      "$(HallDescription)"
+  nsExec::ExecToLog '${NETSH} delete rule ${PROBE_RULE_DELETE}'
+  Pop $0
+  nsExec::ExecToLog '${NETSH} add rule ${PROBE_RULE} profile=any enable=yes'
+  Pop $0
+  ${If} $0 == 0
+    !insertmacro Log "added the firewall rule for echoprobe, local subnet only"
+  ${Else}
+    !insertmacro Log "the firewall rule for echoprobe could not be added (netsh: $0), exit code ${EXIT_FIREWALL}"
+    SetErrorLevel ${EXIT_FIREWALL}
+  ${EndIf}
 SectionEnd
 !endif
 
@@ -343,7 +361,9 @@ Section "Uninstall"
     !insertmacro RemoveFirewallRule
     !insertmacro RemoveProgram echopoint
   ${EndIf}
-  Delete "${MENU}\echoprobe.lnk"
+  Delete "${MENU}\echoprobe*.lnk"  ; its entries in either language
+  nsExec::ExecToLog '${NETSH} delete rule ${PROBE_RULE_DELETE}'
+  Pop $0
   RMDir "${MENU}"
   Delete /REBOOTOK "$INSTDIR\echoprobe.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

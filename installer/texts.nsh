@@ -29,6 +29,10 @@ LangString PointDescription ${LANG_ENGLISH} "Lets Cantivo on this PC follow the 
 LangString PointDescription ${LANG_GERMAN} "Lässt Cantivo auf diesem PC dem bedienten folgen"
 LangString ProbeDescription ${LANG_ENGLISH} "Shows why this PC does not follow"
 LangString ProbeDescription ${LANG_GERMAN} "Zeigt, warum dieser PC nicht folgt"
+LangString HallShortcut ${LANG_ENGLISH} "echoprobe - hall"
+LangString HallShortcut ${LANG_GERMAN} "echoprobe - Saal"
+LangString HallDescription ${LANG_ENGLISH} "Shows which PCs of the hall follow, and why one does not"
+LangString HallDescription ${LANG_GERMAN} "Zeigt, welche PCs im Saal folgen, und warum einer nicht"
 
 LangString NotAdmin ${LANG_ENGLISH} "The setup installs for every user of this PC: run it as an administrator."
 LangString NotAdmin ${LANG_GERMAN} "Die Installation gilt für alle Benutzer dieses PCs: Starten Sie sie als Administrator."

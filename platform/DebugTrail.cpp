@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/TrailFile.h"
 #include "support/win/CodePage.h"
 
 namespace {
@@ -19,6 +20,7 @@ void DebugTrail(const std::u16string& Line) {
   } else {
     OutputDebugStringW(Wide(Line));
   }
+  WriteTrailFile(Line);
 }
 
 TDebugTrailSink SetDebugTrailSink(TDebugTrailSink Sink) { return std::exchange(InstalledSink(), std::move(Sink)); }

@@ -1,7 +1,8 @@
 #pragma once
-// The programs keep no log. A failure that would otherwise vanish, or a step a program takes
-// on its own (a receiver that follows the network), leaves one line for an attached debugger
-// (or a tool that shows debug output). Any thread may call it.
+// A failure that would otherwise vanish, or a step a program takes on its own (a receiver that
+// follows the network), leaves one line for an attached debugger (or a tool that shows debug
+// output), and in the program's trail file where it keeps one (platform/TrailFile.h). Any
+// thread may call it.
 #include <functional>
 #include <string>
 

@@ -96,16 +96,17 @@ std::vector<IPAddr> UnidirectionalAddresses() {
   return std::vector<IPAddr>(Info->Address, Info->Address + Info->NumAdapters);
 }
 
-unsigned char PrefixLength(const char* Mask) {
-  in_addr Bits = {};
-  if (inet_pton(AF_INET, Mask, &Bits) != 1) return 32;
+// The number of leading ones of a mask such as "255.255.255.0"; 32 for one that cannot be read.
+unsigned char PrefixLengthOf(const char* Mask) {
+  in_addr Value = {};
+  if (inet_pton(AF_INET, Mask, &Value) != 1) return 32;
   unsigned char Length = 0;
-  for (ULONG Host = ntohl(Bits.s_addr); Host & 0x80000000u; Host <<= 1) ++Length;
+  for (std::uint32_t Bits = ntohl(Value.s_addr); Bits & 0x80000000u; Bits <<= 1) ++Length;
   return Length;
 }
 
 TAdapterAddress FromAddressString(const IP_ADDR_STRING& Entry, const std::vector<IPAddr>& Unidirectional) {
-  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String, PrefixLength(Entry.IpMask.String)}, nullptr};
+  TAdapterAddress Result = {{AF_INET, {}, Entry.IpAddress.String, PrefixLengthOf(Entry.IpMask.String)}, nullptr};
   if (std::strcmp(Entry.IpAddress.String, "0.0.0.0") == 0 ||
       inet_pton(AF_INET, Entry.IpAddress.String, &Result.Address.IPv4) != 1)
     Result.Skipped = "no address";

@@ -12,7 +12,7 @@ struct TLocalAddress {
   ADDRESS_FAMILY Family;       // AF_INET or AF_INET6
   in_addr IPv4;                // valid when Family is AF_INET
   std::string Text;            // the address in its usual notation
-  unsigned char PrefixLength;  // of its subnet
+  unsigned char PrefixLength;  // of its subnet on the link, 24 for 255.255.255.0
 };
 
 struct TAdapterAddress {

@@ -125,18 +125,18 @@ bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
 
 // Takes what Socket holds into the batch until it is full (true) or the socket holds no more
 // or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too long
-// is dropped on purpose.
+// comes without its bytes.
 bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until) {
   while (FBatchSize < MaxBatch) {
     if (GetTickCount64() >= Until) return false;
     sockaddr_in From;
-    if (Socket.ReceiveFrom(FReceived, FParams.BufferSize, From)) {
-      if (FBatchSize == FBatch.size()) FBatch.emplace_back();
-      FBatch[FBatchSize].Data.assign(FReceived.begin(), FReceived.end());
-      FBatch[FBatchSize++].From = From;
-    } else if (WSAGetLastError() != WSAEMSGSIZE) {
-      return false;
-    }
+    const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);
+    if (!Received && WSAGetLastError() != WSAEMSGSIZE) return false;
+    if (FBatchSize == FBatch.size()) FBatch.emplace_back();
+    TDatagram& Next = FBatch[FBatchSize++];
+    Next.Data.assign(FReceived.begin(), Received ? FReceived.end() : FReceived.begin());
+    Next.From = From;
+    Next.TooLong = !Received;
   }
   return true;
 }

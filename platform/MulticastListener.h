@@ -21,9 +21,11 @@
 #include "platform/Window.h"
 #include "support/Bytes.h"
 
+// One datagram received, and who sent it. One longer than the buffer comes without its bytes.
 struct TDatagram {
   TBytes Data;
   sockaddr_in From;
+  bool TooLong = false;
 };
 
 class TMulticastListener {
@@ -35,7 +37,7 @@ public:
     std::vector<in_addr> Bindings;  // each bound with Port and joined to Group on that address
     in_addr Group;
     unsigned short Port;
-    std::size_t BufferSize;  // longer datagrams are dropped
+    std::size_t BufferSize;  // longer datagrams are dropped, handed over as TooLong
     int SocketBufferSize;    // what the system keeps of datagrams not yet received
     TDatagramHandler Handler;
     // May be empty. Runs on the listening thread when it starts, when Notice is set, with

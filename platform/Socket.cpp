@@ -122,12 +122,13 @@ void TUdpSocket::SendTo(const TBytes& Data, in_addr Address, unsigned short Port
   if (static_cast<std::size_t>(Sent) != Data.size()) RaiseNotAllBytesSent();
 }
 
-bool TUdpSocket::ReceiveFrom(TBytes& Data, std::size_t BufferSize, sockaddr_in& From) {
+bool TUdpSocket::ReceiveFrom(TBytes& Data, std::size_t BufferSize, sockaddr_in* From) {
   Data.resize(BufferSize);
-  From = {};
-  int FromLength = sizeof(From);
+  sockaddr_in Sender = {};
+  int SenderLength = sizeof(Sender);
   const int Received = recvfrom(FSocket, reinterpret_cast<char*>(Data.data()), static_cast<int>(BufferSize), 0,
-                                reinterpret_cast<sockaddr*>(&From), &FromLength);
+                                reinterpret_cast<sockaddr*>(&Sender), &SenderLength);
+  if (From) *From = Sender;
   if (Received == SOCKET_ERROR) return false;
   Data.resize(static_cast<std::size_t>(Received));
   return true;

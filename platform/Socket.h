@@ -64,9 +64,10 @@ public:
   void LeaveGroup(in_addr Group, in_addr Interface) noexcept;
   // The whole datagram in one call, or an error.
   void SendTo(const TBytes& Data, in_addr Address, unsigned short Port);
-  // One datagram of at most BufferSize bytes into Data and its sender into From; false when
-  // the receive failed (a longer datagram among others), which drops that datagram.
-  bool ReceiveFrom(TBytes& Data, std::size_t BufferSize, sockaddr_in& From);
+  // One datagram of at most BufferSize bytes into Data, its sender into From where given;
+  // false when the receive failed (a longer datagram among others, whose sender From still
+  // gets), which drops that datagram.
+  bool ReceiveFrom(TBytes& Data, std::size_t BufferSize, sockaddr_in* From = nullptr);
 
 private:
   explicit TUdpSocket(SOCKET Socket) : FSocket(Socket) {}

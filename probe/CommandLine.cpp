@@ -11,11 +11,22 @@ bool IsHelpOption(const std::string& Arg) {
 
 bool IsOption(const std::string& Arg, std::string_view Name) { return Lowered(Arg) == Name; }
 
-std::optional<int> WholeSeconds(const std::string& Text) {
-  if (Text.empty() || Text.size() > 5 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+std::optional<int> WholeNumber(const std::string& Text, int Most) {
+  if (Text.empty() || Text.size() > 6 || Text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   const int Value = std::stoi(Text);
-  if (Value < 1 || Value > MaxListenSeconds) return std::nullopt;
+  if (Value < 1 || Value > Most) return std::nullopt;
   return Value;
+}
+
+// At most one argument, a whole number from 1 to Most, into Value: what is wrong, or empty.
+std::string OneNumber(const std::vector<std::string>& Args, const TText& TooMany, const TText& Wrong, int Most,
+                      int& Value) {
+  if (Args.size() > 1) return Say(TooMany);
+  if (Args.empty()) return "";
+  const std::optional<int> Number = WholeNumber(Args[0], Most);
+  if (!Number) return Say(Wrong, {std::to_string(Most)});
+  Value = *Number;
+  return "";
 }
 
 std::string Joined(const std::vector<std::string>& Args) {
@@ -47,15 +58,10 @@ std::string ParseNoArguments(const std::vector<std::string>& Args, TCommandLine&
 }
 
 std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line) {
-  if (Args.size() > 1)
-    return Say({"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"});
-  if (Args.empty()) return "";
-  const std::optional<int> Seconds = WholeSeconds(Args[0]);
-  if (!Seconds)
-    return Say({"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
-               {std::to_string(MaxListenSeconds)});
-  Line.Seconds = *Seconds;
-  return "";
+  return OneNumber(
+      Args, {"listen takes at most one argument, SECONDS", "listen nimmt h\303\266chstens ein Argument, SEKUNDEN"},
+      {"SECONDS must be a whole number from 1 to %1", "SEKUNDEN muss eine ganze Zahl von 1 bis %1 sein"},
+      MaxListenSeconds, Line.Seconds);
 }
 
 std::string ParseSend(const std::vector<std::string>& Args, TCommandLine& Line) {
@@ -80,6 +86,20 @@ std::string ParseStatus(const std::vector<std::string>& Args, TCommandLine& Line
     if (!Line.Role) return Say(RoleWanted);
   }
   return "";
+}
+
+std::string ParseHall(const std::vector<std::string>& Args, TCommandLine& Line) {
+  for (const std::string& Arg : Args) {
+    if (!IsOption(Arg, "--watch")) return ParseNoArguments({Arg}, Line);
+    Line.Watch = true;
+  }
+  return "";
+}
+
+std::string ParseLog(const std::vector<std::string>& Args, TCommandLine& Line) {
+  return OneNumber(Args, {"log takes at most one argument, LINES", "log nimmt h\303\266chstens ein Argument, ZEILEN"},
+                   {"LINES must be a whole number from 1 to %1", "ZEILEN muss eine ganze Zahl von 1 bis %1 sein"},
+                   MaxLogLines, Line.Lines);
 }
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {

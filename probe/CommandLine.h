@@ -19,9 +19,12 @@ struct TCommandLine {
   int Seconds = 30;                      // listen
   std::optional<std::string> Text;       // send, UTF-8; none: the test text
   std::optional<TRole> Role;             // status; none: from what is installed
+  bool Watch = false;                    // hall: again every two seconds until a key is pressed
+  int Lines = 40;                        // log
 };
 
 constexpr int MaxListenSeconds = 86400;
+constexpr int MaxLogLines = 100000;
 
 // Args: the arguments after the program's name, in UTF-8. No command, no help and no version
 // give no Command with an empty Error: the caller shows the overview as a usage error.
@@ -32,3 +35,5 @@ std::string ParseNoArguments(const std::vector<std::string>& Args, TCommandLine&
 std::string ParseListen(const std::vector<std::string>& Args, TCommandLine& Line);
 std::string ParseSend(const std::vector<std::string>& Args, TCommandLine& Line);
 std::string ParseStatus(const std::vector<std::string>& Args, TCommandLine& Line);
+std::string ParseHall(const std::vector<std::string>& Args, TCommandLine& Line);
+std::string ParseLog(const std::vector<std::string>& Args, TCommandLine& Line);

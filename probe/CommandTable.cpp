@@ -50,6 +50,49 @@ constexpr TCommandRow Rows[] = {
      },
      ParseNoArguments,
      RunAdapters},
+    {"hall",
+     {"[--watch]", "[--watch]"},
+     {"which PCs of the hall follow, and why one does not", "welche PCs im Saal folgen, und warum einer nicht"},
+     {
+         "echoprobe hall [--watch]\n"
+         "\n"
+         "Asks every echopoint on the networks of this PC's adapters (to 224.0.0.1, UDP port 19151,\n"
+         "as the texts travel, TTL 1) how it fares, waits two seconds and prints one row per PC that\n"
+         "answered: computer name and address, echopoint's version, where it listens and since when,\n"
+         "its last text (when, from which PC), the texts delivered and dropped, and whether Cantivo\n"
+         "listens there. A PC that answered before but not now is listed as not answering. Each\n"
+         "problem is a line that says what to do. Then the PCs the texts come from, also as this PC\n"
+         "hears them meanwhile where echopoint does not hold the port here.\n"
+         "\n"
+         "The PCs that answered are kept, by computer name, in %LOCALAPPDATA%\\echocaster\\hall.txt;\n"
+         "delete it to forget them. --watch asks again every two seconds until a key is pressed.\n"
+         "echopoint answers askers of its own subnets only, and Windows Firewall must let echoprobe\n"
+         "hear the answers (the setup adds the rule \"echoprobe\").\n"
+         "\n"
+         "Exit codes: 0 every PC answered and none has a problem, 1 otherwise, 2 wrong command line,\n"
+         "3 error.\n",
+         "echoprobe hall [--watch]\n"
+         "\n"
+         "Fragt jedes echopoint in den Netzen der Adapter dieses PCs (an 224.0.0.1, UDP-Port 19151,\n"
+         "wie die Texte reisen, TTL 1), wie es ihm geht, wartet zwei Sekunden und zeigt eine Zeile je\n"
+         "PC, der geantwortet hat: Computername und Adresse, echopoints Version, wo es horcht und seit\n"
+         "wann, seinen letzten Text (wann, von welchem PC), die zugestellten und verworfenen Texte und\n"
+         "ob Cantivo dort wartet. Ein PC, der fr\303\274her geantwortet hat, jetzt aber nicht, steht als\n"
+         "\"antwortet nicht\" da. Jedes Problem ist eine Zeile, die sagt, was zu tun ist. Dann die PCs,\n"
+         "von denen die Texte kommen, auch wie dieser PC sie derweil h\303\266rt, wo echopoint hier den\n"
+         "Port nicht h\303\244lt.\n"
+         "\n"
+         "Die PCs, die geantwortet haben, stehen nach Computernamen in\n"
+         "%LOCALAPPDATA%\\echocaster\\hall.txt; die Datei l\303\266schen, um sie zu vergessen. --watch\n"
+         "fragt alle zwei Sekunden neu, bis eine Taste gedr\303\274ckt wird. echopoint antwortet nur\n"
+         "Fragenden aus seinen eigenen Subnetzen, und die Windows-Firewall muss echoprobe die Antworten\n"
+         "h\303\266ren lassen (das Setup legt die Regel \"echoprobe\" an).\n"
+         "\n"
+         "Exit-Codes: 0 jeder PC hat geantwortet und keiner hat ein Problem, 1 sonst, 2 falsche\n"
+         "Befehlszeile, 3 Fehler.\n",
+     },
+     ParseHall,
+     RunHall},
     {"listen",
      {"[SECONDS]", "[SEKUNDEN]"},
      {"every datagram that reaches this PC, with echopoint's verdict",
@@ -88,6 +131,31 @@ constexpr TCommandRow Rows[] = {
      },
      ParseListen,
      RunListen},
+    {"log",
+     {"[LINES]", "[ZEILEN]"},
+     {"what echopoint and echocaster noted here, with times",
+      "was echopoint und echocaster hier notierten, mit Zeiten"},
+     {
+         "echoprobe log [LINES]\n"
+         "\n"
+         "Shows the last LINES lines (default 40) of what echopoint and echocaster noted for this\n"
+         "user, each with its time: where echopoint listened and when it moved, failures, the ends of\n"
+         "sessions. The programs keep them in %LOCALAPPDATA%\\echocaster\\echopoint.log and\n"
+         "echocaster.log, each with its older half (*.1.log), at most 512 KB a program.\n"
+         "\n"
+         "Exit codes: 0 shown, 1 nothing noted yet, 2 wrong command line, 3 error.\n",
+         "echoprobe log [ZEILEN]\n"
+         "\n"
+         "Zeigt die letzten ZEILEN Zeilen (ohne Angabe 40) dessen, was echopoint und echocaster f\303\274r\n"
+         "diesen Benutzer notierten, jede mit ihrer Zeit: wo echopoint horchte und wann es wechselte,\n"
+         "Fehlschl\303\244ge, Sitzungsenden. Die Programme f\303\274hren sie in\n"
+         "%LOCALAPPDATA%\\echocaster\\echopoint.log und echocaster.log, jede mit ihrer \303\244lteren\n"
+         "H\303\244lfte (*.1.log), h\303\266chstens 512 KB je Programm.\n"
+         "\n"
+         "Exit-Codes: 0 gezeigt, 1 noch nichts notiert, 2 falsche Befehlszeile, 3 Fehler.\n",
+     },
+     ParseLog,
+     RunLog},
     {"send",
      {"[TEXT]", "[TEXT]"},
      {"sends one test datagram, as echocaster does", "sendet ein Testdatagramm, wie echocaster es tut"},
@@ -122,7 +190,11 @@ constexpr TCommandRow Rows[] = {
          "here; echopoint.exe: this PC follows; or both), or from --role. Checked for echocaster: it\n"
          "runs once and owns the mailslot Cantivo\\RemoteSender. For echopoint: it runs once and holds\n"
          "UDP port 19151, the mailslot Cantivo\\Messages exists (Cantivo listens), and Windows\n"
-         "Firewall has the rule \"echopoint\" that the setup adds. Nothing is written into a mailslot.\n"
+         "Firewall has the rule \"echopoint\" that the setup adds. A running echopoint is asked (as\n"
+         "echoprobe hall asks) where it listens and when its last text came, and the other PCs'\n"
+         "echopoints whether they hear texts: a PC that has heard nothing, or nothing for longer than\n"
+         "the others, has a problem, and the report says what to try next. Nothing is written into\n"
+         "a mailslot.\n"
          "\n"
          "Exit codes: 0 no problem found, 1 a problem found, 2 wrong command line, 3 a check could\n"
          "not run.\n",
@@ -133,8 +205,11 @@ constexpr TCommandRow Rows[] = {
          "bedient; echopoint.exe: dieser PC folgt; oder beide) oder aus --role. Gepr\303\274ft wird f\303\274r\n"
          "echocaster: es l\303\244uft einmal und besitzt den Mailslot Cantivo\\RemoteSender. F\303\274r echopoint:\n"
          "es l\303\244uft einmal und h\303\244lt UDP-Port 19151, der Mailslot Cantivo\\Messages besteht (Cantivo\n"
-         "h\303\266rt zu), und die Windows-Firewall hat die Regel \"echopoint\", die das Setup anlegt. In\n"
-         "die Mailslots wird nichts geschrieben.\n"
+         "h\303\266rt zu), und die Windows-Firewall hat die Regel \"echopoint\", die das Setup anlegt. Ein\n"
+         "laufendes echopoint wird gefragt (wie echoprobe hall fragt), wo es horcht und wann sein letzter\n"
+         "Text kam, und die echopoints der anderen PCs, ob sie Texte h\303\266ren: ein PC, der nichts\n"
+         "geh\303\266rt hat, oder l\303\244nger nichts als die anderen, hat ein Problem, und der Bericht sagt,\n"
+         "was als N\303\244chstes zu versuchen ist. In die Mailslots wird nichts geschrieben.\n"
          "\n"
          "Exit-Codes: 0 kein Problem gefunden, 1 ein Problem gefunden, 2 falsche Befehlszeile,\n"
          "3 eine Pr\303\274fung konnte nicht laufen.\n",

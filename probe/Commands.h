@@ -31,6 +31,8 @@ std::string HelpText(const TCommandRow* Command);
 
 // The runs (probe/win/).
 int RunAdapters(const TCommandLine& Line);
+int RunHall(const TCommandLine& Line);
 int RunListen(const TCommandLine& Line);
+int RunLog(const TCommandLine& Line);
 int RunSend(const TCommandLine& Line);
 int RunStatus(const TCommandLine& Line);

@@ -4,37 +4,19 @@
 
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
+#include "probe/LocalTime.h"
+#include "probe/TextLines.h"
 #include "transport/MulticastEndpoint.h"
 
 namespace {
 
 constexpr std::size_t LabelWidth = 20;  // "Cantivo\\RemoteSender"
 constexpr std::size_t TextColumn = 2 + LabelWidth + 2;
-constexpr std::size_t LineWidth = 79;  // a console's 80 columns, less the cursor's
-
-// Characters, not bytes, of UTF-8 text.
-std::size_t Width(const std::string& Text) {
-  return static_cast<std::size_t>(
-      std::count_if(Text.begin(), Text.end(), [](char C) { return (static_cast<unsigned char>(C) & 0xC0) != 0x80; }));
-}
 
 class TReport {
 public:
-  // Text after Head, its words wrapped at LineWidth onto lines that start with Indent blanks.
   void Line(const std::string& Text, std::string Head = "", std::size_t Indent = 0) {
-    std::size_t Start = 0;
-    while (Start <= Text.size()) {
-      const std::size_t Space = std::min(Text.find(' ', Start), Text.size());
-      const std::string Word = Text.substr(Start, Space - Start);
-      const bool Fresh = Width(Head) <= Indent;
-      if (!Fresh && Width(Head) + 1 + Width(Word) > LineWidth) {
-        FLines.push_back(Head);
-        Head.assign(Indent, ' ');
-      }
-      Head += (Width(Head) <= Indent ? "" : " ") + Word;
-      Start = Space + 1;
-    }
-    FLines.push_back(Head);
+    AddWrapped(FLines, Text, std::move(Head), Indent);
   }
   // One finding: a label, then the text, marked as a problem where it is one.
   void Finding(const std::string& Label, const std::string& Text, bool Problem = false) {
@@ -189,13 +171,24 @@ void Port(TReport& Report, const TStatusFacts& Facts, bool Needed) {
   Report.Finding(Label, Say({"free: no program holds it", "frei: kein Programm h\303\244lt ihn"}));
 }
 
+// The first rule's fault where no rule of the name lets Program hear; none when one does.
+std::optional<std::string> RulesFault(const TFirewallFinding& Found, const std::string& Program,
+                                      std::optional<unsigned short> Port) {
+  std::optional<std::string> First;
+  for (const TFirewallRule& Rule : Found.Rules) {
+    const std::optional<std::string> Fault = RuleFault(Rule, Program, Port);
+    if (!Fault) return std::nullopt;
+    if (!First) First = Fault;
+  }
+  return First;
+}
+
 void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
   const std::string Label = Say({"firewall rule", "Firewall-Regel"});
-  switch (Facts.FirewallRule.State) {
+  const TFirewallFinding& Found = Facts.FirewallRule;
+  switch (Found.State) {
     case TFound::Unknown:
-      return Report.CannotTell(Label, Facts.FirewallRule.Error);
-    case TFound::Yes:
-      return Report.Finding(Label, Say({"\"echopoint\" is there", "\"echopoint\" ist vorhanden"}));
+      return Report.CannotTell(Label, Found.Error);
     case TFound::No:
       return Report.Finding(Label,
                             Say({"no rule \"echopoint\": Windows Firewall may keep the datagrams from echopoint; "
@@ -203,7 +196,100 @@ void FirewallRule(TReport& Report, const TStatusFacts& Facts, bool Needed) {
                                  "keine Regel \"echopoint\": die Windows-Firewall h\303\244lt die Datagramme "
                                  "wom\303\266glich von echopoint fern; das Setup erneut ausf\303\274hren"}),
                             Needed);
+    case TFound::Yes:
+      break;
   }
+  if (!Found.Read)
+    return Report.Finding(Label, Say({"\"echopoint\" is there (whether it is on and lets echopoint hear cannot be told: "
+                                      "%1)",
+                                      "\"echopoint\" ist vorhanden (ob sie an ist und echopoint h\303\266ren l\303\244sst, "
+                                      "ist nicht feststellbar: %1)"},
+                                     {Found.Error}));
+  if (const std::optional<std::string> Fault = RulesFault(Found, Facts.Folder + "\\echopoint.exe", CVPort))
+    return Report.Finding(Label,
+                          Say({"\"echopoint\" is there, but %1, so Windows Firewall may keep the datagrams from "
+                               "echopoint: run the setup again",
+                               "\"echopoint\" ist vorhanden, aber %1, also h\303\244lt die Windows-Firewall die "
+                               "Datagramme wom\303\266glich von echopoint fern: das Setup erneut ausf\303\274hren"},
+                              {*Fault}),
+                          Needed);
+  Report.Finding(Label, Say({"\"echopoint\" lets echopoint hear UDP port %1", "\"echopoint\" l\303\244sst echopoint "
+                                                                              "UDP-Port %1 h\303\266ren"},
+                            {std::to_string(CVPort)}));
+}
+
+// Never a problem for the PC's role: without it only echoprobe hall misses answers here.
+void ProbeRule(TReport& Report, const TStatusFacts& Facts) {
+  const std::string Label = Say({"firewall rule", "Firewall-Regel"});
+  const TFirewallFinding& Found = Facts.ProbeRule;
+  if (Found.State == TFound::Unknown) return;
+  if (Found.State == TFound::Yes && !Found.Read)
+    return Report.Finding(Label, Say({"\"echoprobe\" is there (whether it lets echoprobe hall hear the answers cannot "
+                                      "be told)",
+                                      "\"echoprobe\" ist vorhanden (ob sie echoprobe hall die Antworten h\303\266ren "
+                                      "l\303\244sst, ist nicht feststellbar)"}));
+  const std::optional<std::string> Fault =
+      Found.State == TFound::No
+          ? std::optional<std::string>(Say({"there is none", "es gibt keine"}))
+          : RulesFault(Found, Facts.Folder + "\\echoprobe.exe", std::nullopt);
+  if (Fault)
+    return Report.Finding(Label, Say({"\"echoprobe\": %1, so echoprobe hall may hear no answers on this PC; run "
+                                      "the setup again",
+                                      "\"echoprobe\": %1, also h\303\266rt echoprobe hall an diesem PC "
+                                      "wom\303\266glich keine Antworten; das Setup erneut ausf\303\274hren"},
+                                     {*Fault}));
+  Report.Finding(Label, Say({"\"echoprobe\" lets echoprobe hall hear the answers",
+                             "\"echoprobe\" l\303\244sst echoprobe hall die Antworten h\303\266ren"}));
+}
+
+std::string Where(const THallListening& Listening) {
+  if (Listening.Address == 0) return Say({"any address", "jeder Adresse"});
+  return AddressText(Listening.Address) + (Listening.Adapter.empty() ? "" : " (" + Listening.Adapter + ")");
+}
+
+// What the texts not heard can mean, and what to try next.
+std::string NotHeardAdvice(bool OthersHear) {
+  if (!OthersHear)
+    return Say({"turn a page on the operated PC and look again; echoprobe hall on this PC shows whether the other PCs "
+                "hear",
+                "am bedienten PC eine Seite weiterschalten und erneut nachsehen; echoprobe hall an diesem PC zeigt, "
+                "ob die anderen PCs h\303\266ren"});
+  return Say({"the texts do not reach this PC: a firewall or a switch keeps UDP port 19151 away, or echopoint listens "
+              "on an adapter the texts do not reach (echoprobe adapters); echoprobe hall shows the whole hall",
+              "die Texte erreichen diesen PC nicht: eine Firewall oder ein Switch h\303\244lt UDP-Port 19151 fern, "
+              "oder echopoint horcht auf einem Adapter, den die Texte nicht erreichen (echoprobe adapters); "
+              "echoprobe hall zeigt den ganzen Saal"});
+}
+
+void Hearing(TReport& Report, const TStatusFacts& Facts) {
+  const THearing& Hearing = Facts.Hearing;
+  const std::string Listens = Say({"listening", "horcht"}), Last = Say({"last text", "letzter Text"});
+  if (!Hearing.Answer)
+    return Report.CannotTell(Listens, Say({"echopoint did not answer echoprobe's question (an older version?)",
+                                            "echopoint hat echoprobes Frage nicht beantwortet (eine \303\244ltere "
+                                            "Version?)"}));
+  const THallPC& Own = *Hearing.Answer;
+  if (!Own.Answer.Listening) return Report.Finding(Listens, Say({"nowhere", "nirgends"}), true);
+  Report.Finding(Listens, Say({"on %1 since %2", "auf %1 seit %2"},
+                              {Where(*Own.Answer.Listening), WhenText(ListeningSince(Own), Facts.Now)}));
+  const std::optional<std::int64_t> Newest = NewestText(Hearing.Others, {});
+  const bool Behind = HearsNothingWhileOthersDo(Own, Newest);
+  const std::string Others =
+      Behind ? Say({", while other PCs heard texts until %1", ", w\303\244hrend andere PCs bis %1 Texte h\303\266rten"},
+                   {WhenText(*Newest, Facts.Now)})
+             : "";
+  const std::optional<std::int64_t> At = LastTextAt(Own);
+  if (!At)
+    return Report.Finding(Last,
+                          Say({"none since echopoint started listening at %1%2: %3",
+                               "keiner, seit echopoint um %1 zu horchen begann%2: %3"},
+                              {WhenText(ListeningSince(Own), Facts.Now), Others, NotHeardAdvice(Behind)}),
+                          true);
+  const std::string Text = Say({"at %1 (%2 ago) from %3", "um %1 (vor %2) von %3"},
+                               {WhenText(*At, Facts.Now), DurationText(Facts.Now - *At),
+                                AddressText(Own.Answer.LastText->From.Address)});
+  if (!Behind) return Report.Finding(Last, Text);
+  Report.Finding(Last, Text + Others + ": " + NotHeardAdvice(true), true);
 }
 
 }  // namespace
@@ -224,7 +310,9 @@ TStatusReport StatusReport(const TStatusFacts& Facts) {
   if (!Role || Point) {
     Messages(Report, Facts, Point);
     Port(Report, Facts, Point);
+    if (Facts.Hearing.Asked) Hearing(Report, Facts);
     FirewallRule(Report, Facts, Point);
   }
+  ProbeRule(Report, Facts);
   return Report.Done();
 }

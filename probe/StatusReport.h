@@ -7,19 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "probe/FirewallRules.h"
+#include "probe/HallReport.h"
 #include "probe/PortHolder.h"
 #include "probe/Role.h"
-
-enum class TFound { Yes, No, Unknown };
 
 struct TFinding {
   TFound State = TFound::Unknown;
   std::string Error;  // why it is unknown
 };
 
+// What the running echopoint answered the hall's question (probe/HallReport.h), and what the other
+// PCs' echopoints answered at the same time.
+struct THearing {
+  bool Asked = false;             // echopoint runs, so it was asked
+  std::optional<THallPC> Answer;  // none: it did not answer
+  std::vector<THallPC> Others;
+};
+
 struct TStatusFacts {
-  std::string Folder;   // where echoprobe.exe lies
-  std::string Version;  // echoprobe's
+  std::int64_t Now = 0;  // local time (probe/LocalTime.h)
+  std::string Folder;    // where echoprobe.exe lies
+  std::string Version;   // echoprobe's
   // The programs' versions where they are installed beside echoprobe ("?" when unreadable).
   std::optional<std::string> EchocasterInstalled, EchopointInstalled;
   std::optional<TRole> GivenRole;                       // --role
@@ -28,7 +37,9 @@ struct TStatusFacts {
   TFinding Messages;                                    // the mailslot Cantivo owns
   std::optional<std::vector<TPortHolder>> PortHolders;  // none: unknown, for PortError
   std::string PortError;
-  TFinding FirewallRule;  // the inbound rule "echopoint"
+  TFirewallFinding FirewallRule;  // the inbound rule "echopoint"
+  TFirewallFinding ProbeRule;     // the inbound rule "echoprobe", which lets hall hear the answers
+  THearing Hearing;
 };
 
 // The role the verdict is given for: --role, else the installed programs'; none when neither.

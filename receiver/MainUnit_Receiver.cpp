@@ -26,11 +26,18 @@ void TMainForm::FormCreate() {
   FReceiver = &Own(std::make_unique<TCVUDPReceiver>());
   FReceiver->SetOnReceiveXML(
       [this](TCVUDPReceiver& Sender, std::u16string XML) { ReceiverReceiveXML(Sender, std::move(XML)); });
+  FHall = std::make_unique<THallAnswerer>(*FReceiver);
+  FReceiver->SetOnQuestion([this](TCVUDPReceiver&, const TDatagram& Question) {
+    if (FHall) FHall->Question(Question);
+  });
   FReceiver->SetActive(true);
   ApplyUILanguage();  // not reached when the activation fails: the program stays German
 }
 
-void TMainForm::FormDestroy() { FMessenger.reset(); }
+void TMainForm::FormDestroy() {
+  FMessenger.reset();
+  FHall.reset();
+}
 
 void TMainForm::Command(UINT Id) {
   if (Id == IDM_BTNCLOSE) btnCloseClick();
@@ -39,6 +46,8 @@ void TMainForm::Command(UINT Id) {
 void TMainForm::btnCloseClick() { Application->Terminate(); }
 
 // Hand-offs still served while the receiver stops find the writer gone: the text is dropped.
-void TMainForm::ReceiverReceiveXML(TCVUDPReceiver&, std::u16string XML) {
-  if (FMessenger) TCVSyncClass::Update(*FMessenger, XML);
+void TMainForm::ReceiverReceiveXML(TCVUDPReceiver& Sender, std::u16string XML) {
+  if (!FMessenger) return;
+  TCVSyncClass::Update(*FMessenger, XML);
+  Sender.Figures().Written(FMessenger->LastError() == 0, FMessenger->LastError(), GetTickCount64());
 }

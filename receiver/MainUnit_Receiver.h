@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/TrayForm.h"
+#include "receiver/HallAnswerer.h"
 #include "transport/win/CVUDPReceiver.h"
 #include "transport/win/MailSlotWriter.h"
 
@@ -24,5 +25,6 @@ private:
   void ReceiverReceiveXML(TCVUDPReceiver& Sender, std::u16string XML);
 
   std::unique_ptr<TMailSlotWriter> FMessenger;  // null once shutdown has begun
+  std::unique_ptr<THallAnswerer> FHall;         // null once shutdown has begun
   TCVUDPReceiver* FReceiver = nullptr;
 };

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include "platform/Application.h"
+#include "platform/TrailFile.h"
 #include "receiver/MainUnit_Receiver.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  KeepTrailFile(u"echopoint");
   return RunProgram([] { Application->CreateForm<TMainForm>(); });
 }

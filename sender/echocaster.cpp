@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/Application.h"
+#include "platform/TrailFile.h"
 #include "sender/CVRConfig.h"
 #include "sender/MainUnit_Sender.h"
 #include "sender/dl_Settings.h"
@@ -11,6 +12,7 @@ TdlSettings* dlSettings = nullptr;
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  KeepTrailFile(u"echocaster");
   InitializeSettings();
   return RunProgram(
       [] {

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "probe/Language.h"
 #include "support/Utf8.h"
@@ -47,4 +49,47 @@ void WaitForKey() {
     ReadFile(Input, &Byte, 1, &Read, nullptr);
   }
   PrintLine("");
+}
+
+namespace {
+
+std::atomic<bool> InputEnded{false};
+
+// Reads one byte of a pipe or a file on a thread of its own, which may wait in ReadFile until the
+// program ends: it is never joined (not every system ends a waiting read from another thread).
+void WatchInput(HANDLE Input) {
+  std::thread([Input] {
+    char Byte = 0;
+    DWORD Read = 0;
+    ReadFile(Input, &Byte, 1, &Read, nullptr);
+    InputEnded = true;
+  }).detach();
+}
+
+}  // namespace
+
+bool KeyPressed() {
+  const HANDLE Input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD Mode = 0, Count = 0;
+  if (GetConsoleMode(Input, &Mode)) {
+    bool Pressed = false;
+    INPUT_RECORD Record = {};
+    while (GetNumberOfConsoleInputEvents(Input, &Count) && Count > 0 && ReadConsoleInputW(Input, &Record, 1, &Count))
+      Pressed = Pressed || (Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown);
+    return Pressed;
+  }
+  static const bool Watched = (WatchInput(Input), true);
+  return Watched && InputEnded;
+}
+
+bool ClearConsole() {
+  const HANDLE Output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO Info;
+  if (!GetConsoleScreenBufferInfo(Output, &Info)) return false;
+  const DWORD Cells = static_cast<DWORD>(Info.dwSize.X) * static_cast<DWORD>(Info.dwSize.Y);
+  DWORD Written = 0;
+  FillConsoleOutputCharacterW(Output, L' ', Cells, {0, 0}, &Written);
+  FillConsoleOutputAttribute(Output, Info.wAttributes, Cells, {0, 0}, &Written);
+  SetConsoleCursorPosition(Output, {0, 0});
+  return true;
 }

@@ -1,5 +1,7 @@
 #include "probe/win/EchopointBinding.h"
 
+#include <iphlpapi.h>
+
 #include "support/Utf8.h"
 #include "transport/win/BindingCandidates.h"
 #include "transport/win/ListenSetting.h"
@@ -15,5 +17,19 @@ TEchopointBinding EchopointBinding() {
   Result.Adapter = Sources[*Chosen].Adapter;
   Result.Address = Sources[*Chosen].Address;
   Result.Reason = ChoiceReason(List[*Chosen], Result.Setting);
+  return Result;
+}
+
+std::vector<TJoinable> JoinableAdapters(const std::vector<TAdapter>& Adapters) {
+  std::vector<TJoinable> Result;
+  for (const TAdapter& Adapter : Adapters) {
+    if (Adapter.Type == IF_TYPE_SOFTWARE_LOOPBACK || (Adapter.OperStatus != 0 && Adapter.OperStatus != IfOperStatusUp))
+      continue;
+    for (const TAdapterAddress& Address : Adapter.Addresses) {
+      if (Address.Address.Family != AF_INET || Address.Address.IPv4.s_addr == 0) continue;
+      Result.push_back({Utf8Encode(Adapter.Name), Address.Address.Text, Address.Address.IPv4});
+      break;
+    }
+  }
   return Result;
 }

@@ -26,3 +26,13 @@ struct TEchopointBinding {
 
 // Needs Winsock started. Raises EOSError.
 TEchopointBinding EchopointBinding();
+
+// An adapter that is up (or of unknown state) and not loopback, with its first IPv4 address:
+// where echoprobe listens and asks.
+struct TJoinable {
+  std::string Name;  // UTF-8
+  std::string AddressText;
+  in_addr Address;
+};
+
+std::vector<TJoinable> JoinableAdapters(const std::vector<TAdapter>& Adapters);

@@ -1,7 +1,10 @@
 #pragma once
-// Whether Windows Firewall has the inbound rule "echopoint", asked of netsh, which reads the
-// rules without administrator rights: it lists the rule and exits with 0, or says that no rule
-// matches and exits with 1. Anything else, or no netsh, leaves it unknown, with the reason.
-#include "probe/StatusReport.h"
+// Windows Firewall's rules of one name, read through the firewall's own interface
+// (INetFwPolicy2), which needs no administrator rights and no localized text. Where that
+// interface cannot be read, only whether a rule of the name exists is asked of netsh (its exit
+// code: 0 it lists the rule, 1 no rule matches); anything else leaves it unknown, with the reason.
+#include <string>
 
-TFinding EchopointFirewallRule();
+#include "probe/FirewallRules.h"
+
+TFirewallFinding FirewallRules(const std::u16string& Name);

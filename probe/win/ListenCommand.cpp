@@ -32,27 +32,6 @@ BOOL WINAPI OnConsoleControl(DWORD Event) {
   return TRUE;
 }
 
-struct TJoinable {
-  std::string Name;
-  std::string AddressText;
-  in_addr Address;
-};
-
-// Every adapter that is up (or of unknown state) and not loopback, with its first IPv4 address.
-std::vector<TJoinable> JoinableAdapters(const std::vector<TAdapter>& Adapters) {
-  std::vector<TJoinable> Result;
-  for (const TAdapter& Adapter : Adapters) {
-    if (Adapter.Type == IF_TYPE_SOFTWARE_LOOPBACK || (Adapter.OperStatus != 0 && Adapter.OperStatus != IfOperStatusUp))
-      continue;
-    for (const TAdapterAddress& Address : Adapter.Addresses) {
-      if (Address.Address.Family != AF_INET || Address.Address.IPv4.s_addr == 0) continue;
-      Result.push_back({Utf8Encode(Adapter.Name), Address.Address.Text, Address.Address.IPv4});
-      break;
-    }
-  }
-  return Result;
-}
-
 std::map<unsigned long, std::string> NamesByIndex(const std::vector<TAdapter>& Adapters) {
   std::map<unsigned long, std::string> Names;
   for (const TAdapter& Adapter : Adapters) Names[Adapter.Index] = Utf8Encode(Adapter.Name);

@@ -48,12 +48,15 @@ def polled(get, wanted, timeout):
 
 
 class Lan:
-    def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True):
+    def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True, names=None):
         """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
         others when prepared. keep_wine: each PC's Wine runs from then on, as on a PC someone has
         logged on to, kept by a wininspect that takes the tests' looks; otherwise a PC's Wine ends
-        with its last program and each look is a wininspect of its own."""
+        with its last program and each look is a wininspect of its own. names: a host name for
+        each PC by number, which Wine takes as its computer name (each command of the PC runs in
+        a UTS namespace of its own with that name); without, the PCs share this machine's."""
         self.name, self.hosts, self.build, self.keep_wine = name, hosts, build, keep_wine
+        self.names = dict(names or {})
         self.processes, self.prepared, self.inspectors = [], set(), {}
         subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
@@ -99,7 +102,8 @@ class Lan:
     def command(self, host, argv):
         """The command line that runs argv on a PC: what tools/vlan exec runs, without a bash of
         its own for each of the thousand commands of a test run."""
-        return ["ip", "netns", "exec", self.namespace(host), "env", "WINEPREFIX=" + self.prefix(host)] + list(argv)
+        named = ["unshare", "-u", "sh", "-c", 'hostname "$0" && exec "$@"', self.names[host]] if host in self.names else []
+        return ["ip", "netns", "exec", self.namespace(host)] + named + ["env", "WINEPREFIX=" + self.prefix(host)] + list(argv)
 
     def popen(self, host, argv, **kw):
         kw.setdefault("stdin", subprocess.DEVNULL)

@@ -37,18 +37,20 @@ def makensis(files, version, outfile, script=None, env=None, *defines):
 
 def build_older_setup(folder):
     """The setup at version OLDER, from this build's script, with marked copies of the programs
-    and the firewall rule open to every address; the setup and its files."""
+    and echopoint's firewall rule open to every address; the setup and its files."""
     files = os.path.join(folder, "files")
     shutil.copytree(os.environ["CV_SETUP_FILES"], files)
     for program in ("echocaster", "echopoint"):
         with open(os.path.join(files, program + ".exe"), "ab") as exe:
             exe.write(b"older build")
     with open(os.environ["CV_SETUP_SCRIPT"], encoding="utf-8") as f:
-        text = f.read()
-    assert text.count(SUBNET_ONLY) == 1, "the rule's subnet is not where the test expects it"
+        lines = f.read().split("\n")
+    rule = [i for i, line in enumerate(lines) if line.startswith("!define FIREWALL_RULE ")]
+    assert len(rule) == 1 and lines[rule[0]].count(SUBNET_ONLY) == 1, "echopoint's rule is not where the test expects it"
+    lines[rule[0]] = lines[rule[0]].replace(SUBNET_ONLY, "")
     script = os.path.join(folder, "older.nsi")
     with open(script, "w", encoding="utf-8") as f:
-        f.write(text.replace(SUBNET_ONLY, ""))
+        f.write("\n".join(lines))
     shutil.copy(os.path.join(os.path.dirname(os.environ["CV_SETUP_SCRIPT"]), "texts.nsh"), folder)  # what it includes
     setup = os.path.join(folder, "older-setup.exe")
     makensis(files, OLDER, setup, script)

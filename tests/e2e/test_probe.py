@@ -292,7 +292,14 @@ class Probe(Programs, unittest.TestCase):
         self.assertIn("  Cantivo\\Messages      exists: Cantivo listens\n", status(2))
 
         self.start(2, "echopoint")
+        out = status(2, "--role", "follows", code=EXIT_PROBLEM)  # nothing heard yet
+        self.assertRegex(out, r"  listening             on 198\.18\.0\.2 \(eth0\) since \d\d:\d\d:\d\d\n")
+        self.assertRegex(out, r"  last text             PROBLEM: none since echopoint started listening at "
+                              r"\d\d:\d\d:\d\d: turn a page on the operated PC and look again")
+        self.assertEqual(self.probe(1, "send", "a page")[0], EXIT_OK)
+        self.assertRegex(cantivo.next(10) or "", r" a page$")
         out = status(2, "--role", "follows", code=EXIT_PROBLEM)  # this PC has no firewall rule
+        self.assertRegex(out, r"  last text             at \d\d:\d\d:\d\d \(\d+ s ago\) from 198\.18\.0\.1\n")
         self.assertRegex(out, r"  echopoint             running \(pid \d+\)\n")
         self.assertIn("  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n", out)
         self.assertRegex(out, r"  UDP port 19151        held by echopoint\.exe \(pid \d+\) on ")
@@ -304,18 +311,20 @@ class Probe(Programs, unittest.TestCase):
         out = status(1, "--role", "operates")
         self.assertRegex(out, r"  echocaster            running \(pid \d+\)\n")
         self.assertIn("  Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes\n", out)
-        for absent in ["Messages", "UDP port", "firewall", "PROBLEM"]:
+        for absent in ["Messages", "UDP port", "\"echopoint\"", "PROBLEM"]:
             self.assertNotIn(absent, out)
         out = status(1)
         self.assertIn("  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n", out)
         self.assertIn("  UDP port 19151        free: no program holds it\n", out)
-        # Nothing was written into a mailslot: echocaster sent nothing, Cantivo got nothing.
+        # Nothing was written into a mailslot: echocaster sent nothing, Cantivo got nothing but the page.
         self.assertTrue(cantivo.silent(2), "status wrote into a mailslot")
 
     def test_status_judges_an_installed_following_pc(self):
         probe = self.install(2, ["echopoint"])
-        self.start_cantivo(2)
+        cantivo = self.start_cantivo(2)
         self.start(2, "echopoint")
+        self.assertEqual(self.probe(1, "send", "a page")[0], EXIT_OK)  # a PC that has heard nothing has a problem
+        self.assertRegex(cantivo.next(10) or "", r" a page$")
 
         def status(code):
             got, out = self.run_in(2, "English", probe, "status")
@@ -328,7 +337,9 @@ class Probe(Programs, unittest.TestCase):
             return out
 
         out = status(EXIT_OK)
-        self.assertIn("  firewall rule         \"echopoint\" is there\n", out)
+        # Wine's firewall interface lists no rules: netsh's stand-in tells that the rule exists.
+        self.assertIn("  firewall rule         \"echopoint\" is there (whether it is on and lets echopoint hear "
+                      "cannot be told: the firewall's interface cannot be read (get__NewEnum: 0x80004001))\n", out)
         self.assertNotIn("PROBLEM", out)
         self.assertTrue(out.endswith("\nNo problem found.\n"), out)
 

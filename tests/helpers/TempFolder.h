@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Handle.h"
 #include "support/Utf8.h"
 #include "support/win/CodePage.h"
@@ -60,15 +61,6 @@ inline void WriteWholeFile(const std::u16string& Path, const std::string& Data) 
 }
 
 // The file's bytes, or nothing when it cannot be read.
-inline std::optional<std::string> ReadWholeFile(const std::u16string& Path) {
-  TUniqueHandle File(CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!File.Valid()) return std::nullopt;
-  std::string Data;
-  char Buffer[4096];
-  DWORD Read = 0;
-  while (ReadFile(File.Get(), Buffer, sizeof Buffer, &Read, nullptr) && Read > 0) Data.append(Buffer, Read);
-  return Data;
-}
+inline std::optional<std::string> ReadWholeFile(const std::u16string& Path) { return ReadSmallFile(Path); }
 
 inline bool Exists(const std::u16string& Path) { return GetFileAttributesW(Wide(Path)) != INVALID_FILE_ATTRIBUTES; }

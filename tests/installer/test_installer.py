@@ -39,9 +39,19 @@ ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow 
 OLD_ADD_RULE = ADD_RULE.replace(SUBNET_ONLY, "")
 DELETE_RULE = ('advfirewall firewall delete rule name="echopoint" dir=in program="%s\\echopoint.exe" '
                'protocol=UDP localport=19151' % FOLDER)
+PROBE = os.path.exists(os.path.join(ENV["CV_SETUP_FILES"], "echoprobe.exe"))
+# echoprobe's rule, replaced at every run of the setup: any UDP port, its program alone.
+PROBE_RULE = ['advfirewall firewall delete rule name="echoprobe" dir=in program="%s\\echoprobe.exe" protocol=UDP'
+              % FOLDER,
+              'advfirewall firewall add rule name="echoprobe" dir=in action=allow program="%s\\echoprobe.exe" '
+              'protocol=UDP remoteip=localsubnet profile=any enable=yes' % FOLDER] if PROBE else []
+PROBE_RULE_GONE = PROBE_RULE[:1]
+HALL = "echoprobe - hall"
 DESCRIPTIONS = {"echocaster": "Sends Cantivo's messages to every PC that follows",
                 "echopoint": "Lets Cantivo on this PC follow the operated one",
-                "echoprobe": "Shows why this PC does not follow"}
+                "echoprobe": "Shows why this PC does not follow",
+                HALL: "Shows which PCs of the hall follow, and why one does not"}
+ARGUMENTS = {"echoprobe": "status --pause", HALL: "hall --watch"}
 # A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
 SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
             b"  Host = '198.18.0.3'\r\nend\r\n")
@@ -169,22 +179,22 @@ class Setup(unittest.TestCase):
         return self.lan.wine(host, *argv, env=dict(ENV, LC_ALL=locale), encoding="cp1252")
 
     def assert_installed(self, host, programs, version, files):
-        probe = ["echoprobe.exe"] if os.path.exists(os.path.join(ENV["CV_SETUP_FILES"], "echoprobe.exe")) else []
+        probe = ["echoprobe.exe"] if PROBE else []
         self.assertEqual(self.installed(host), sorted([p + ".exe" for p in programs] + ["uninstall.exe"] + probe))
         for program in programs:
             self.assertEqual(read(self.path(host, "Program Files", PRODUCT, program + ".exe")),
                              read(os.path.join(files, program + ".exe")), program)
         menu, run = self.before[host]
         self.assertEqual(self.start_menu(host), sorted(menu + [PRODUCT]))
-        entries = programs + [p[:-4] for p in probe]
+        entries = programs + (["echoprobe", HALL] if PROBE else [])
         self.assertEqual(self.start_menu(host, PRODUCT), sorted(p + ".lnk" for p in entries))
         for entry in entries:
             link = read(self.path(host, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", PRODUCT,
                                   entry + ".lnk"))
             self.assertIn(DESCRIPTIONS[entry].encode("utf-16-le"), link, entry)
-            self.assertIn((entry + ".exe").encode("utf-16-le"), link, entry)
-            if entry == "echoprobe":
-                self.assertIn("status --pause".encode("utf-16-le"), link)
+            self.assertIn((entry.split(" ")[0] + ".exe").encode("utf-16-le"), link, entry)
+            if entry in ARGUMENTS:
+                self.assertIn(ARGUMENTS[entry].encode("utf-16-le"), link)
         expected = dict(run, **{p: '"%s\\%s.exe"' % (FOLDER, p) for p in programs})
         self.assertEqual(self.registry(host, RUN_KEY), expected)
         self.assert_apps_entry(host, programs, version)
@@ -275,7 +285,7 @@ class Setup(unittest.TestCase):
                 self.assert_installed(host, programs, OLDER if older else VERSION,
                                       self.older_files if older else ENV["CV_SETUP_FILES"])
                 self.assertEqual(self.netsh_calls(host),
-                                 [OLD_ADD_RULE if older else ADD_RULE] if "echopoint" in programs else [])
+                                 ([OLD_ADD_RULE if older else ADD_RULE] if "echopoint" in programs else []) + PROBE_RULE)
                 self.assert_started(host, programs)  # at the setup's end, no logon needed
 
     def test_1_then_a_silent_downgrade_is_refused(self):
@@ -319,8 +329,8 @@ class Setup(unittest.TestCase):
             self.assertTrue(until(lambda: self.running(3, program), 30), program + " not started again")
             self.assertTrue(self.lan.wait_window(3, WINDOW[program]))
         # The older rule, open to every address, gives way to the one for the local subnet.
-        self.assertEqual(self.netsh_calls(3), [OLD_ADD_RULE, DELETE_RULE, ADD_RULE])
-        self.assertEqual(firewall_rules(self.netsh_calls(3)), firewall_rules([ADD_RULE]))
+        self.assertEqual(self.netsh_calls(3), [OLD_ADD_RULE] + PROBE_RULE + [DELETE_RULE, ADD_RULE] + PROBE_RULE)
+        self.assertEqual(firewall_rules(self.netsh_calls(3)), firewall_rules([ADD_RULE] + PROBE_RULE))
         self.assertEqual(firewall_rules([ADD_RULE])[0]["remoteip"], "localsubnet")
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
         self.assert_messages_reach([3])
@@ -328,8 +338,8 @@ class Setup(unittest.TestCase):
     def test_4_a_new_role_replaces_the_old_one(self):
         self.assertEqual(self.setup(2, ENV["CV_SETUP"], "/ROLE=operates"), 0)
         self.assert_installed(2, ["echocaster"], VERSION, ENV["CV_SETUP_FILES"])
-        self.assertEqual(self.netsh_calls(2), [ADD_RULE, DELETE_RULE])
-        self.assertEqual(firewall_rules(self.netsh_calls(2)), [])
+        self.assertEqual(self.netsh_calls(2), [ADD_RULE] + PROBE_RULE + PROBE_RULE + [DELETE_RULE])
+        self.assertEqual(firewall_rules(self.netsh_calls(2)), firewall_rules(PROBE_RULE))
         self.assert_started(2, ["echocaster"])
 
     def test_4_a_refused_firewall_rule_gives_its_own_exit_code(self):
@@ -341,8 +351,11 @@ class Setup(unittest.TestCase):
             os.remove(refuses)
         self.assertEqual(code, 3)
         self.assertIn("setup %s: the firewall rule could not be added (netsh: 1), exit code 3" % VERSION, lines)
+        if PROBE:
+            self.assertIn("setup %s: the firewall rule for echoprobe could not be added (netsh: 1), exit code 3"
+                          % VERSION, lines)
         self.assert_installed(1, ROLES[3][1], VERSION, ENV["CV_SETUP_FILES"])
-        self.assertEqual(self.netsh_calls(1), [ADD_RULE])
+        self.assertEqual(self.netsh_calls(1), PROBE_RULE + [ADD_RULE] + PROBE_RULE)  # PC 1 operated before
         self.assert_started(1, ROLES[3][1])
 
     def test_5_silent_uninstall_removes_everything_it_added(self):
@@ -362,7 +375,8 @@ class Setup(unittest.TestCase):
                 menu, run = self.before[host]
                 self.assertTrue(until(lambda: self.start_menu(host) == menu, 10), self.start_menu(host))
                 self.assertEqual(self.registry(host, RUN_KEY) or {}, run)
-                self.assertEqual(self.netsh_calls(host)[calls:], [] if host == 2 else [DELETE_RULE])  # PC 2 operates now
+                self.assertEqual(self.netsh_calls(host)[calls:],
+                                 ([] if host == 2 else [DELETE_RULE]) + PROBE_RULE_GONE)  # PC 2 operates now
                 self.assertEqual(firewall_rules(self.netsh_calls(host)), [])
                 for program in WINDOW:
                     self.assertTrue(until(lambda: not self.running(host, program), 10), program)

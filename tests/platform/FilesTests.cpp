@@ -37,4 +37,16 @@ TEST(Files, FileExistsOnlyForFiles) {
   EXPECT_FALSE(FileExists(Folder / u"folder"));
 }
 
+TEST(Files, ASmallFileIsReplacedWholeOrNotAtAll) {
+  TTempFolder Folder;
+  const std::u16string Hall = Folder / u"hall.txt";
+  EXPECT_EQ(ReadSmallFile(Hall), std::nullopt);
+  EXPECT_TRUE(ReplaceSmallFile(Hall, "first\n"));
+  EXPECT_TRUE(ReplaceSmallFile(Hall, std::string(40000, 'x')));
+  EXPECT_EQ(ReadSmallFile(Hall), std::string(40000, 'x'));
+  EXPECT_FALSE(Exists(Folder / u"hall.txt.new"));
+  EXPECT_FALSE(ReplaceSmallFile(Folder / u"missing\\hall.txt", "lost"));
+  EXPECT_FALSE(Exists(Folder / u"missing"));
+}
+
 }  // namespace

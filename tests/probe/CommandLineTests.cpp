@@ -95,6 +95,36 @@ TEST(CommandLine, RoleOfStatusInAnyCaseAndBothSpellings) {
   }
 }
 
+TEST(CommandLine, HallsWatchAndTheLinesOfLog) {
+  struct OptionCase {
+    std::vector<std::string> Args;
+    bool Watch;
+    int Lines;
+    bool Error;
+  };
+  const OptionCase Cases[] = {
+      {{"hall"}, false, 40, false},
+      {{"Hall", "--Watch"}, true, 40, false},
+      {{"hall", "--watch", "--pause"}, true, 40, false},
+      {{"hall", "now"}, false, 40, true},
+      {{"hall", "--watch", "5"}, false, 40, true},
+      {{"log"}, false, 40, false},
+      {{"LOG", "7"}, false, 7, false},
+      {{"log", "100000"}, false, 100000, false},
+      {{"log", "100001"}, false, 40, true},
+      {{"log", "0"}, false, 40, true},
+      {{"log", "all"}, false, 40, true},
+      {{"log", "5", "6"}, false, 40, true},
+  };
+  for (const OptionCase& C : Cases) {
+    const TCommandLine Line = ParseCommandLine(C.Args);
+    EXPECT_EQ(!Line.Error.empty(), C.Error) << Joined(C.Args) << ": " << Line.Error;
+    if (C.Error) continue;
+    EXPECT_EQ(Line.Watch, C.Watch) << Joined(C.Args);
+    EXPECT_EQ(Line.Lines, C.Lines) << Joined(C.Args);
+  }
+}
+
 TEST(CommandLine, PauseAndVersionGoWithAnyCommandOrAlone) {
   const TCommandLine Status = ParseCommandLine({"status", "--pause"});
   EXPECT_EQ(NameOf(Status.Command), "status");

@@ -15,6 +15,8 @@ int Record(const char* Name, const TCommandLine& Line) {
 }  // namespace
 
 int RunAdapters(const TCommandLine& Line) { return Record("adapters", Line); }
+int RunHall(const TCommandLine& Line) { return Record("hall", Line); }
 int RunListen(const TCommandLine& Line) { return Record("listen", Line); }
+int RunLog(const TCommandLine& Line) { return Record("log", Line); }
 int RunSend(const TCommandLine& Line) { return Record("send", Line); }
 int RunStatus(const TCommandLine& Line) { return Record("status", Line); }

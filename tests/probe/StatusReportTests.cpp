@@ -5,13 +5,31 @@
 
 #include "probe/ExitCode.h"
 #include "probe/Language.h"
+#include "probe/LocalTime.h"
+#include "tests/probe/ReportText.h"
 #include "probe/StatusReport.h"
 
 namespace {
 
+const std::int64_t Now = LocalMs({2026, 12, 17, 10, 5, 30, 0});
+
+// An echopoint's answer received a second ago: listening on the LAN since 10:02:00, its last text
+// at 10:05:27 from the operated PC.
+THallPC Heard(int Host) {
+  THallPC PC;
+  PC.Address = "198.18.0." + std::to_string(Host);
+  PC.ReceivedAt = Now - 1000;
+  PC.Answer.ComputerName = "SAAL-PC" + std::to_string(Host);
+  PC.Answer.Listening = THallListening{0xC6120000u + static_cast<std::uint32_t>(Host), 209'000, "eth0"};
+  PC.Answer.LastText = THallLastText{2000, {0xC6120001, 50123}};
+  return PC;
+}
+
 // A following PC where everything is as it should be.
 TStatusFacts FollowingPC() {
   TStatusFacts Facts;
+  Facts.Now = Now;
+  Facts.Hearing = {true, Heard(2), {Heard(3)}};
   Facts.Folder = "C:\\Program Files\\echocaster";
   Facts.Version = "1.0.0";
   Facts.EchopointInstalled = "1.0.0";
@@ -19,7 +37,13 @@ TStatusFacts FollowingPC() {
   Facts.RemoteSender = {TFound::No, {}};
   Facts.Messages = {TFound::Yes, {}};
   Facts.PortHolders = std::vector<TPortHolder>{{"198.18.0.2", {32, u"echopoint.exe"}}};
-  Facts.FirewallRule = {TFound::Yes, {}};
+  TFirewallRule Rule;
+  Rule.LocalPorts = "19151";
+  Rule.Program = "C:\\Program Files\\echocaster\\echopoint.exe";
+  Facts.FirewallRule = {TFound::Yes, {}, {Rule}, true};
+  Rule.LocalPorts = "*";
+  Rule.Program = "C:\\Program Files\\echocaster\\echoprobe.exe";
+  Facts.ProbeRule = {TFound::Yes, {}, {Rule}, true};
   return Facts;
 }
 
@@ -33,28 +57,8 @@ TStatusFacts OperatedPC() {
   Facts.Messages = {TFound::No, {}};
   Facts.PortHolders = std::vector<TPortHolder>{};
   Facts.FirewallRule = {TFound::Unknown, {}};  // not asked on an operated PC
+  Facts.Hearing = {};
   return Facts;
-}
-
-std::string Text(const TStatusReport& Report) {
-  std::string Joined;
-  for (const std::string& Line : Report.Lines) Joined += Line + "\n";
-  return Joined;
-}
-
-// Every run of blanks and line ends as one blank, so that wrapped lines read as one.
-std::string Squeezed(const std::string& Text) {
-  std::string Result;
-  for (const char C : Text)
-    if (C != ' ' && C != '\n')
-      Result += C;
-    else if (!Result.empty() && Result.back() != ' ')
-      Result += ' ';
-  return Result;
-}
-
-bool Has(const TStatusReport& Report, const std::string& Part) {
-  return Squeezed(Text(Report)).find(Squeezed(Part)) != std::string::npos;
 }
 
 TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) {
@@ -69,7 +73,10 @@ TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) 
   for (const char* Present : {"  echopoint             running (pid 32)\n",
                               "  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n",
                               "  UDP port 19151        held by echopoint.exe (pid 32) on 198.18.0.2\n",
-                              "  firewall rule         \"echopoint\" is there\n"})
+                              "  listening             on 198.18.0.2 (eth0) since 10:02:00\n",
+                              "  last text             at 10:05:27 (3 s ago) from 198.18.0.1\n",
+                              "  firewall rule         \"echopoint\" lets echopoint hear UDP port 19151\n",
+                              "  firewall rule         \"echoprobe\" lets echoprobe hall hear the answers\n"})
     EXPECT_TRUE(Has(Report, Present)) << Present << "\n" << Text(Report);
 }
 
@@ -87,6 +94,21 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          return F;
        },
        "  firewall rule         PROBLEM: no rule \"echopoint\""},
+      {"firewall rule switched off",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.FirewallRule.Rules[0].Enabled = false;
+         return F;
+       },
+       "  firewall rule         PROBLEM: \"echopoint\" is there, but it is switched off, so Windows Firewall may "
+       "keep the datagrams from echopoint: run the setup again"},
+      {"firewall rule for an older folder",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.FirewallRule.Rules[0].Program = "C:\\Old\\echopoint.exe";
+         return F;
+       },
+       "PROBLEM: \"echopoint\" is there, but it is for C:\\Old\\echopoint.exe"},
       {"two copies of echopoint",
        [] {
          TStatusFacts F = FollowingPC();
@@ -99,6 +121,7 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          TStatusFacts F = FollowingPC();
          F.Echopoints = {};
          F.PortHolders = std::vector<TPortHolder>{};
+         F.Hearing = {};
          return F;
        },
        "  echopoint             PROBLEM: not running"},
@@ -145,6 +168,33 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
          return F;
        },
        "  Cantivo\\RemoteSender  PROBLEM: exists, but echocaster does not run"},
+      {"nothing heard, and no other PC to tell",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText.reset();
+         F.Hearing.Others.clear();
+         return F;
+       },
+       "  last text             PROBLEM: none since echopoint started listening at 10:02:00: turn a page on the "
+       "operated PC and look again; echoprobe hall on this PC shows whether the other PCs hear"},
+      {"nothing heard while the others hear",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText.reset();
+         return F;
+       },
+       "  last text             PROBLEM: none since echopoint started listening at 10:02:00, while other PCs heard "
+       "texts until 10:05:27: the texts do not reach this PC: a firewall or a switch keeps UDP port 19151 away, or "
+       "echopoint listens on an adapter the texts do not reach (echoprobe adapters); echoprobe hall shows the whole "
+       "hall"},
+      {"no text for a while, while the others hear",
+       [] {
+         TStatusFacts F = FollowingPC();
+         F.Hearing.Answer->Answer.LastText->AgoMs = 120'000;
+         return F;
+       },
+       "  last text             PROBLEM: at 10:03:29 (2 min ago) from 198.18.0.1, while other PCs heard texts until "
+       "10:05:27: the texts do not reach this PC"},
       {"both roles given, echocaster missing",
        [] {
          TStatusFacts F = FollowingPC();
@@ -167,9 +217,11 @@ TEST(StatusReport, AFineOperatedPCIsNotAskedAboutEchopointsNeeds) {
   const TStatusReport Report = StatusReport(OperatedPC());
   EXPECT_EQ(Report.ExitCode, ExitOk) << Text(Report);
   EXPECT_EQ(Report.Lines.at(2), "Cantivo is operated on this PC.");
-  for (const char* Absent : {"PROBLEM", "Messages", "firewall", "UDP port", "echopoint "})
+  for (const char* Absent : {"PROBLEM", "Messages", "\"echopoint\"", "UDP port", "echopoint "})
     EXPECT_FALSE(Has(Report, Absent)) << Absent << "\n" << Text(Report);
   EXPECT_TRUE(Has(Report, "  Cantivo\\RemoteSender  exists: echocaster reads what Cantivo writes\n")) << Text(Report);
+  // where echoprobe hall is run most
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echoprobe\" lets echoprobe hall hear the answers\n")) << Text(Report);
 }
 
 TEST(StatusReport, WithoutARoleOnlyCertainFaultsAreProblems) {
@@ -189,6 +241,35 @@ TEST(StatusReport, WithoutARoleOnlyCertainFaultsAreProblems) {
   Report = StatusReport(Facts);
   EXPECT_EQ(Report.ExitCode, ExitProblem) << Text(Report);
   EXPECT_TRUE(Has(Report, "PROBLEM: 2 copies run")) << Text(Report);
+}
+
+TEST(StatusReport, FirewallRulesThatCannotBeReadInDetailAndEchoprobesRuleAreNoProblem) {
+  TStatusFacts Facts = FollowingPC();
+  Facts.FirewallRule = {TFound::Yes, "the firewall's interface cannot be read (get__NewEnum: 0x80004001)", {}, false};
+  Facts.ProbeRule = {TFound::No, {}, {}, true};
+  TStatusReport Report = StatusReport(Facts);
+  EXPECT_EQ(Report.ExitCode, ExitOk) << Text(Report);
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echopoint\" is there (whether it is on and lets echopoint hear "
+                          "cannot be told: the firewall's interface cannot be read (get__NewEnum: 0x80004001))"))
+      << Text(Report);
+  EXPECT_TRUE(Has(Report, "  firewall rule         \"echoprobe\": there is none, so echoprobe hall may hear no "
+                          "answers on this PC; run the setup again"))
+      << Text(Report);
+  Facts.ProbeRule = {TFound::Yes, {}, {TFirewallRule{}}, true};
+  Facts.ProbeRule.Rules[0].LocalPorts = "19151";
+  EXPECT_TRUE(Has(StatusReport(Facts), "\"echoprobe\": it opens port 19151 only, so echoprobe hall may hear no "
+                                       "answers"))
+      << Text(StatusReport(Facts));
+}
+
+TEST(StatusReport, AnEchopointThatDoesNotAnswerCannotTell) {
+  TStatusFacts Facts = FollowingPC();
+  Facts.Hearing.Answer.reset();
+  const TStatusReport Report = StatusReport(Facts);
+  EXPECT_EQ(Report.ExitCode, ExitError) << Text(Report);
+  EXPECT_TRUE(Has(Report, "  listening             cannot tell: echopoint did not answer echoprobe's question")) << Text(Report);
+  Facts.Hearing.Asked = false;  // not running: not asked
+  EXPECT_FALSE(Has(StatusReport(Facts), "listening")) << Text(StatusReport(Facts));
 }
 
 TEST(StatusReport, WhatCannotBeToldIsSaidAndGivesTheErrorCode) {

@@ -518,7 +518,23 @@ class Day:
         for host in (2, 3, 4):
             print("PC %d: echopoint listened on %s" % (host, ", ".join(
                 "%s at %.1f s" % (address, t - STARTED) for t, address in self.hall.listened[host]) or "-"))
+        self.trail_files()
         return met
+
+    def trail_files(self):
+        """What each program's trail file per user holds at the day's end (echoprobe log shows it)."""
+        for host in ROLES:
+            try:
+                folder = os.path.join(self.hall.lan.local_app_data(host)[1], "echocaster")
+            except RuntimeError:
+                continue
+            for program in ("echocaster", "echopoint"):
+                paths = [os.path.join(folder, program + end) for end in (".1.log", ".log")]
+                text = b"".join(open(path, "rb").read() for path in paths if os.path.exists(path))
+                if text:
+                    print("PC %d: %s's trail %d bytes, %d lines, %d 'listening on', %d session ends" % (
+                        host, program, len(text), text.count(b"\n"), text.count(b"TCVUDPReceiver: listening on"),
+                        text.count(b"TApplication: the session ends")))
 
 
 def table(rows, hall):

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "support/Utf8.h"
 #include "transport/Datagram.h"
+#include "transport/HallQuestion.h"
 #include "transport/MulticastEndpoint.h"
 #include "transport/ReceiverBinding.h"
 #include "transport/win/BindingCandidates.h"
@@ -67,6 +68,8 @@ struct TCVUDPReceiver::TImpl {
   TWinsockSession Winsock;
   TListenerFactory FFactory;
   TCVReceiveXML FOnReceiveXML;
+  TCVQuestion FOnQuestion;
+  TReceiverFigures FFigures{GetTickCount64()};
   bool FActive = false;
   TBindingChoice FChoice;
   TUtilWindow FWindow;  // hears from the listener's watch that the network changed
@@ -94,6 +97,7 @@ struct TCVUDPReceiver::TImpl {
         .Notice = Watch->Notice()});
     ++FGeneration;
     FWatch = std::move(Watch);
+    FFigures.Listening(Binding ? Binding->Address : 0, GetTickCount64());
     DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(Binding));
     return Listener;
   }
@@ -218,7 +222,7 @@ struct TCVUDPReceiver::TImpl {
     ++FHandingOver;
     for (const TDatagram& Datagram : Datagrams) {
       try {
-        HandleDatagram(Datagram.Data);
+        HandleDatagram(Datagram);
       } catch (...) {
         FErrors.push_back(std::current_exception());
       }
@@ -235,8 +239,13 @@ struct TCVUDPReceiver::TImpl {
     }
   }
 
-  void HandleDatagram(const TBytes& Data) {
-    if (const auto XML = DecodeDatagram(Data)) DoReceiveXML(*XML);
+  void HandleDatagram(const TDatagram& Datagram) {
+    const TIPv4Endpoint From = {ntohl(Datagram.From.sin_addr.s_addr), ntohs(Datagram.From.sin_port)};
+    if (Datagram.TooLong) return FFigures.Checked(TDatagramFault::TooLong, From, GetTickCount64());
+    if (FOnQuestion && LooksLikeHallQuestion(Datagram.Data)) return FOnQuestion(Owner, Datagram);
+    TDatagramCheck Check = CheckDatagram(Datagram.Data);
+    FFigures.Checked(Check.Fault, From, GetTickCount64());
+    if (Check.Fault == TDatagramFault::None) DoReceiveXML(Check.Text);
   }
 
   void DoReceiveXML(const std::u16string& XML) {
@@ -269,3 +278,7 @@ void TCVUDPReceiver::SetActive(bool Value) {
 const TCVReceiveXML& TCVUDPReceiver::OnReceiveXML() const { return FImpl->FOnReceiveXML; }
 
 void TCVUDPReceiver::SetOnReceiveXML(TCVReceiveXML Handler) { FImpl->FOnReceiveXML = std::move(Handler); }
+
+void TCVUDPReceiver::SetOnQuestion(TCVQuestion Handler) { FImpl->FOnQuestion = std::move(Handler); }
+
+TReceiverFigures& TCVUDPReceiver::Figures() { return FImpl->FFigures; }

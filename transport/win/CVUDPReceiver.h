@@ -8,15 +8,19 @@
 // of that runs inside a hand-over of texts. A handler's error does not stop the texts behind it;
 // it is reported once the hand-over is done.
 // Each start of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>".
+// It keeps its figures (transport/ReceiverFigures.h), and hands a hall's question to OnQuestion
+// instead of checking it as a text.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/MulticastListener.h"
+#include "transport/ReceiverFigures.h"
 
 class TCVUDPReceiver;
 
 using TCVReceiveXML = std::function<void(TCVUDPReceiver& Sender, std::u16string XML)>;
+using TCVQuestion = std::function<void(TCVUDPReceiver& Sender, const TDatagram& Question)>;
 
 class TCVUDPReceiver {
 public:
@@ -38,6 +42,10 @@ public:
 
   const TCVReceiveXML& OnReceiveXML() const;
   void SetOnReceiveXML(TCVReceiveXML Handler);
+  // Raised on the main thread for each datagram that starts as a question does.
+  void SetOnQuestion(TCVQuestion Handler);
+
+  TReceiverFigures& Figures();
 
 private:
   struct TImpl;

@@ -12,8 +12,9 @@ std::int32_t TMailSlotWriter::Write(const void* Buffer, std::int32_t Count) {
   if (Written < 0) {
     FHandle.Reset();
     Written = TryWrite(Buffer, Count);
-    if (Written < 0) DebugTrail(u"TMailSlotWriter: " + FMailSlotName + u": " + SysErrorMessage(GetLastError()));
   }
+  FLastError = Written < 0 ? GetLastError() : 0;
+  if (Written < 0) DebugTrail(u"TMailSlotWriter: " + FMailSlotName + u": " + SysErrorMessage(FLastError));
   return Written < 0 ? 0 : Written;
 }
 

@@ -21,9 +21,13 @@ public:
   // AString's bytes, exactly its length, as one message; the result of Write is dropped.
   void WriteString(const std::string& AString);
 
+  // The system's error number of the last Write when it failed, 0 when it succeeded.
+  unsigned long LastError() const { return FLastError; }
+
 private:
   std::int32_t TryWrite(const void* Buffer, std::int32_t Count);
 
   TUniqueHandle FHandle;  // none while no mailslot is open
   std::u16string FMailSlotName;
+  unsigned long FLastError = 0;
 };

@@ -108,12 +108,12 @@ TEST_F(SenderOnLan, AFailedOpeningKeepsTheSocketForTheNextSend) {
 }
 
 TEST(LocalAddressesOnLan, AddressesOfAdaptersThatAreUpInTheSystemsOrderLinkLocalIncluded) {
-  // The LAN script gave eth0 a link-local address (169.254.7.7) besides 198.18.0.2, and made
-  // two adapters after it: one down (10.77.0.2), one up (10.78.0.2).
+  // The LAN script gave eth0 a link-local address (169.254.7.7/16) besides 198.18.0.2/24, and
+  // made two adapters after it: one down (10.77.0.2), one up (10.78.0.2/24).
   std::vector<std::string> IPv4;
   for (const TLocalAddress& Address : LocalAddresses())
-    if (Address.Family == AF_INET) IPv4.push_back(Address.Text);
-  EXPECT_EQ(IPv4, (std::vector<std::string>{"198.18.0.2", "169.254.7.7", "10.78.0.2"}));
+    if (Address.Family == AF_INET) IPv4.push_back(Address.Text + "/" + std::to_string(Address.PrefixLength));
+  EXPECT_EQ(IPv4, (std::vector<std::string>{"198.18.0.2/24", "169.254.7.7/16", "10.78.0.2/24"}));
 }
 
 // What the list leaves out, and why, for every IPv4 address of this host.
@@ -146,6 +146,7 @@ TEST(LocalAddressesOnLan, SystemsWithoutAdapterAddressesListTheirIPv4AddressesAn
   ASSERT_FALSE(Addresses.empty());
   EXPECT_EQ(Addresses.front().Family, AF_INET);
   EXPECT_EQ(Addresses.front().Text, "198.18.0.2");
+  EXPECT_EQ(Addresses.front().PrefixLength, 24) << "from the mask 255.255.255.0";
   EXPECT_TRUE(std::any_of(Addresses.begin(), Addresses.end(), [](const TLocalAddress& Address) {
     return Address.Text == "169.254.7.7";
   })) << "link-local addresses count here too";
