@@ -1,7 +1,9 @@
 ; The setup for one PC of the hall. The user picks the PC's role; the setup installs the role's
-; program(s) for every user of the PC, starts them at logon and at its end, lets echopoint's
-; datagrams from the local subnet through the firewall, and on an upgrade ends the running copies
-; with WM_CLOSE and starts them again. Every run appends what it did to the log (LOG below).
+; program(s) for every user of the PC, starts them at logon and at its end (as the logged-on user,
+; or not at all), lets echopoint's datagrams from the local subnet through the firewall, and on an
+; upgrade ends the running copies with WM_CLOSE and starts them again. Nothing changes before
+; every check passed; a program that does not end leaves those ended started again. Every run
+; appends what it did to the log (LOG below).
 ;
 ; Built by the CMake target "installer" (tools/installer), which defines:
 ;   PRODUCT  the name of its folders and registry key        PRODUCT_NAME  the product's name
