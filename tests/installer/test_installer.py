@@ -521,8 +521,9 @@ class Setup(unittest.TestCase):
             self.screenshot(host, "installer-roles%s.png" % suffix)
         self.click(host, 1)  # Install
         finish = texts["finish"][:2] + ([texts["firewall"]] if refused else []) + texts["finish"][2:]
-        if refused:  # the wizard itself counts among the boxes
-            boxes = polled(lambda: self.lan.boxes(host), lambda found: [text for _, text in found if text], 60)
+        if refused:  # the wizard itself counts among the boxes, and a box has no text at first
+            boxes = polled(lambda: self.lan.boxes(host),
+                           lambda found: [text for _, text in found if text.startswith(texts["box"])], 60)
             self.assertEqual([text[:len(texts["box"])] for _, text in boxes if text], [texts["box"]])
             self.assertNotIn("netsh", str(boxes))
             self.screenshot(host, "installer-firewall-box%s.png" % suffix)
@@ -553,9 +554,9 @@ class Setup(unittest.TestCase):
         before = len(self.log(host))
         setup = Program(self.lan, host, "setup", exe=self.older, stdout=subprocess.DEVNULL)
         self.addCleanup(setup.kill)
-        boxes = polled(lambda: self.lan.boxes(host), lambda found: [text for _, text in found if text], 60)
-        self.assertEqual([text for caption, text in boxes],
-                         ["The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)])
+        question = "The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)
+        boxes = polled(lambda: self.lan.boxes(host), lambda found: question in [text for _, text in found], 60)
+        self.assertEqual([text for caption, text in boxes], [question])
         self.lan.run(host, "wininspect", "close-boxes", str(IDNO))
         self.assertEqual(setup.wait(30), 9)
         self.assertIn("refused, exit code 9: version %s is installed, newer than %s; the user kept it" % (VERSION, OLDER),
