@@ -2,32 +2,20 @@
 
 #include <tlhelp32.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "platform/Handle.h"
 #include "platform/SystemError.h"
 
 namespace {
 
+bool InOtherSession(const std::vector<TRunningCopy>& Copies, DWORD Session) {
+  return std::any_of(Copies.begin(), Copies.end(), [&](const TRunningCopy& Copy) { return Copy.Session != Session; });
+}
+
 DWORD SessionOf(DWORD ProcessId) {
   DWORD Session = 0;
   return ProcessIdToSessionId(ProcessId, &Session) ? Session : MAXDWORD;
-}
-
-struct TCopy {
-  DWORD ProcessId, Session;
-};
-
-std::vector<TCopy> ProcessesNamed(const std::wstring& FileName) {
-  TUniqueHandle Snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!Snapshot.Valid()) RaiseLastOSError();
-  std::vector<TCopy> Found;
-  PROCESSENTRY32W Entry = {};
-  Entry.dwSize = sizeof Entry;
-  for (BOOL More = Process32FirstW(Snapshot.Get(), &Entry); More; More = Process32NextW(Snapshot.Get(), &Entry))
-    if (lstrcmpiW(Entry.szExeFile, FileName.c_str()) == 0)
-      Found.push_back({Entry.th32ProcessID, SessionOf(Entry.th32ProcessID)});
-  return Found;
 }
 
 BOOL CALLBACK PostClose(HWND Wnd, LPARAM ProcessId) {
@@ -39,24 +27,71 @@ BOOL CALLBACK PostClose(HWND Wnd, LPARAM ProcessId) {
 
 }  // namespace
 
-TCloseResult CloseProgram(const std::wstring& FileName, DWORD TimeoutMs) {
-  const std::vector<TCopy> Copies = ProcessesNamed(FileName);
-  const DWORD Session = SessionOf(GetCurrentProcessId());
-  for (const TCopy& Copy : Copies)
-    if (Copy.Session != Session) return TCloseResult::InOtherSession;
-  std::vector<TUniqueHandle> Running;
-  for (const TCopy& Copy : Copies) {
-    TUniqueHandle Process(OpenProcess(SYNCHRONIZE, FALSE, Copy.ProcessId));
-    if (!Process.Valid()) continue;  // ended in the meantime
-    EnumWindows(PostClose, static_cast<LPARAM>(Copy.ProcessId));
-    Running.push_back(std::move(Process));
+std::vector<TCloseResult> ClosePrograms(const std::vector<std::wstring>& FileNames, DWORD TimeoutMs,
+                                        TProcesses& Processes) {
+  std::vector<std::vector<TRunningCopy>> Copies;
+  for (const std::wstring& FileName : FileNames) Copies.push_back(Processes.Copies(FileName));
+  const DWORD Session = Processes.OwnSession();
+  std::vector<TCloseResult> Results(FileNames.size(), TCloseResult::NotRunning);
+  if (std::any_of(Copies.begin(), Copies.end(), [&](const auto& Each) { return InOtherSession(Each, Session); })) {
+    for (std::size_t I = 0; I < Copies.size(); ++I)
+      if (InOtherSession(Copies[I], Session)) Results[I] = TCloseResult::InOtherSession;
+      else if (!Copies[I].empty()) Results[I] = TCloseResult::LeftRunning;
+    return Results;
   }
-  if (Running.empty()) return TCloseResult::NotRunning;
-  const ULONGLONG Deadline = GetTickCount64() + TimeoutMs;
-  for (const TUniqueHandle& Process : Running) {
-    const ULONGLONG Now = GetTickCount64();
-    const DWORD Left = Now < Deadline ? static_cast<DWORD>(Deadline - Now) : 0;
-    if (WaitForSingleObject(Process.Get(), Left) != WAIT_OBJECT_0) return TCloseResult::StillRunning;
+  std::vector<std::vector<DWORD>> Asked(Copies.size());
+  for (std::size_t I = 0; I < Copies.size(); ++I)
+    for (const TRunningCopy& Copy : Copies[I])
+      if (Processes.AskToEnd(Copy.ProcessId)) Asked[I].push_back(Copy.ProcessId);
+  const ULONGLONG Deadline = Processes.Now() + TimeoutMs;
+  for (std::size_t I = 0; I < Asked.size(); ++I) {
+    if (Asked[I].empty()) continue;
+    Results[I] = TCloseResult::Closed;
+    for (DWORD ProcessId : Asked[I])
+      if (!Processes.WaitForEnd(ProcessId, Deadline)) Results[I] = TCloseResult::StillRunning;
   }
-  return TCloseResult::Closed;
+  return Results;
 }
+
+struct TSystemProcesses::TAsked {
+  DWORD ProcessId;
+  TUniqueHandle Process;
+};
+
+TSystemProcesses::TSystemProcesses() = default;
+TSystemProcesses::~TSystemProcesses() = default;
+
+std::vector<TRunningCopy> TSystemProcesses::Copies(const std::wstring& FileName) {
+  TUniqueHandle Snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!Snapshot.Valid()) RaiseLastOSError();
+  std::vector<TRunningCopy> Found;
+  PROCESSENTRY32W Entry = {};
+  Entry.dwSize = sizeof Entry;
+  for (BOOL More = Process32FirstW(Snapshot.Get(), &Entry); More; More = Process32NextW(Snapshot.Get(), &Entry))
+    if (lstrcmpiW(Entry.szExeFile, FileName.c_str()) == 0)
+      Found.push_back({Entry.th32ProcessID, SessionOf(Entry.th32ProcessID)});
+  return Found;
+}
+
+DWORD TSystemProcesses::OwnSession() { return SessionOf(GetCurrentProcessId()); }
+
+bool TSystemProcesses::AskToEnd(DWORD ProcessId) {
+  // The handle, taken first, keeps the process id from being reused while it is waited for.
+  TUniqueHandle Process(OpenProcess(SYNCHRONIZE, FALSE, ProcessId));
+  if (!Process.Valid()) return false;  // ended in the meantime
+  EnumWindows(PostClose, static_cast<LPARAM>(ProcessId));
+  FAsked.push_back({ProcessId, std::move(Process)});
+  return true;
+}
+
+bool TSystemProcesses::WaitForEnd(DWORD ProcessId, ULONGLONG Deadline) {
+  for (const TAsked& Asked : FAsked) {
+    if (Asked.ProcessId != ProcessId) continue;
+    const ULONGLONG Time = Now();
+    const DWORD Left = Time < Deadline ? static_cast<DWORD>(Deadline - Time) : 0;
+    return WaitForSingleObject(Asked.Process.Get(), Left) == WAIT_OBJECT_0;
+  }
+  return true;
+}
+
+ULONGLONG TSystemProcesses::Now() { return GetTickCount64(); }

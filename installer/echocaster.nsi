@@ -1,10 +1,13 @@
 ; The setup for one PC of the hall. The user picks the PC's role; the setup installs the role's
-; program(s) for every user of the PC, starts them at logon and at its end, lets echopoint's
-; datagrams from the local subnet through the firewall, and on an upgrade ends the running copies
-; with WM_CLOSE and starts them again. Every run appends what it did to the log (LOG below).
+; program(s) for every user of the PC, starts them at logon and at its end (as the logged-on user,
+; or not at all), lets echopoint's datagrams from the local subnet through the firewall, and on an
+; upgrade ends the running copies with WM_CLOSE and starts them again. Nothing changes before
+; every check passed; a program that does not end leaves those ended started again. Every run
+; appends what it did to the log (LOG below).
 ;
 ; Built by the CMake target "installer" (tools/installer), which defines:
-;   PRODUCT  the product's name       VERSION  its version, x.y.z      PUBLISHER  its publisher
+;   PRODUCT  the name of its folders and registry key        PRODUCT_NAME  the product's name
+;   VERSION  its version, x.y.z                              PUBLISHER  its publisher
 ;   FILES    the folder holding echocaster.exe, echopoint.exe, setuphelper.exe (and echoprobe.exe)
 ;   OUTFILE  the setup to write
 ;   SIGN     optional: a command that signs the file named after it (the setup, the uninstaller)
@@ -43,7 +46,7 @@ ManifestDPIAware true
   !uninstfinalize '"${SIGN}" "%1"'
 !endif
 
-Name "${PRODUCT}"
+Name "${PRODUCT_NAME}"
 Caption "$(SetupCaption)"
 UninstallCaption "$(UninstallCaption)"
 OutFile "${OUTFILE}"
@@ -54,17 +57,24 @@ ShowInstDetails show
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"
-VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT_NAME}"
 VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT_NAME} ${VERSION} Setup"
 VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 
-Var RestartCaster
+Var RestartCaster  ; 1: the run ended echocaster
 Var RestartPoint
+Var Program  ; the program a text names
+Var Started  ; setuphelper's answer to the last start
 Var HadCaster
 Var HadPoint
+Var Programs  ; the programs of the role, named for the pages: "echopoint", "echocaster and echopoint"
+Var CasterLine  ; the finish page's line for each program and for the firewall rule
+Var PointLine
+Var FirewallLine
+Var FinishText
 
 !define MUI_CUSTOMFUNCTION_ABORT OnCancel
 !define MUI_CUSTOMFUNCTION_UNABORT un.OnCancel
@@ -75,12 +85,28 @@ Var HadPoint
 !define MUI_COMPONENTSPAGE_TEXT_COMPLIST "$(RoleList)"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE RoleChosen
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_HEADER_TEXT "$(InstallingHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(PleaseWait)"
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$(InstalledHeader)"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT " "
+!define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$(StoppedHeader)"
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$(StoppedSubheader)"
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN
-!define MUI_FINISHPAGE_RUN_TEXT "$(StartNow)"
-!define MUI_FINISHPAGE_RUN_FUNCTION StartChosen
+!define MUI_FINISHPAGE_TITLE "$(InstalledHeader)"
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_PAGE_CUSTOMFUNCTION_PRE ComposeFinishText
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_HEADER_TEXT "$(UnConfirmHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(UnConfirmSubheader)"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(UnConfirmTop)"
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_TEXT "$(UnRemovingHeader)"
+!define MUI_PAGE_HEADER_SUBTEXT "$(PleaseWait)"
+!define MUI_INSTFILESPAGE_FINISHHEADER_TEXT "$(UnRemovedHeader)"
+!define MUI_INSTFILESPAGE_FINISHHEADER_SUBTEXT " "
+!undef MUI_INSTFILESPAGE_ABORTHEADER_TEXT MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT  ; MUI leaves them defined
+!define MUI_INSTFILESPAGE_ABORTHEADER_TEXT "$(UnStoppedHeader)"
+!define MUI_INSTFILESPAGE_ABORTHEADER_SUBTEXT "$(StoppedSubheader)"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
@@ -193,33 +219,145 @@ Var HadPoint
 
 ; Programs -------------------------------------------------------------------------------------
 
-; Ends the running copies of NAME; RESTART becomes 1 when one was running. Stops the run, before
-; anything changed, when a copy does not end or runs in another session.
-!macro CloseRunning NAME RESTART
-  nsExec::ExecToLog '"${HELPER}" close ${NAME}.exe'
-  Pop ${RESTART}
-  StrCpy $R9 ${NAME}
-  ${If} ${RESTART} == 1
-    !insertmacro Log "ended the running ${NAME}"
-  ${ElseIf} ${RESTART} == 2
-    !insertmacro Refuse ${EXIT_STILL_RUNNING} "${NAME} did not end within 20 s" "$(StillRunning)"
+;  Where the text under it on the stack first holds NEEDLE (on top): its index, or -1.
+!macro IndexOfFunction PREFIX
+  Function ${PREFIX}IndexOf
+    Exch $R0  ; the needle
+    Exch
+    Exch $R1  ; the text
+    Push $R2
+    Push $R3
+    Push $R4
+    StrLen $R2 $R0
+    StrCpy $R3 0
+    ${Do}
+      StrCpy $R4 $R1 $R2 $R3
+      ${If} $R4 == ""
+        StrCpy $R0 -1
+        ${Break}
+      ${ElseIf} $R4 == $R0
+        StrCpy $R0 $R3
+        ${Break}
+      ${EndIf}
+      IntOp $R3 $R3 + 1
+    ${Loop}
+    Pop $R4
+    Pop $R3
+    Pop $R2
+    Pop $R1
+    Exch $R0
+  FunctionEnd
+!macroend
+!insertmacro IndexOfFunction ""
+!insertmacro IndexOfFunction "un."
+
+!macro IndexOf TEXT NEEDLE RESULT
+  Push `${TEXT}`
+  Push `${NEEDLE}`
+  !ifdef __UNINSTALL__
+    Call un.IndexOf
+  !else
+    Call IndexOf
+  !endif
+  Pop ${RESULT}
+!macroend
+
+; RESULT becomes 1 when TEXT holds NEEDLE, else 0.
+!macro Contains TEXT NEEDLE RESULT
+  !insertmacro IndexOf "${TEXT}" "${NEEDLE}" ${RESULT}
+  IntOp ${RESULT} ${RESULT} + 1
+  IntOp ${RESULT} ${RESULT} !
+  IntOp ${RESULT} ${RESULT} !
+!macroend
+
+; A program's output as one line for the log: line breaks become blanks, trailing blanks go.
+!macro OneLine VAR
+  ${WordReplace} ${VAR} "$\r" " " "+" ${VAR}
+  ${WordReplace} ${VAR} "$\n" " " "+" ${VAR}
+  ${WordReplace} ${VAR} "  " " " "+" ${VAR}
+  ${Do}
+    StrCpy $R0 ${VAR} 1 -1
+    ${IfThen} $R0 != " " ${|} ${ExitDo} ${|}
+    StrCpy ${VAR} ${VAR} -1
+  ${Loop}
+!macroend
+
+; Ends the running copies of both programs, or none: setuphelper looks for a copy in another
+; session before it asks any to end. RestartCaster and RestartPoint become 1 for a program that
+; ran and ended. A refusal stops the run (Abort); the failure callback starts again what ended.
+!macro EndPrograms
+  StrCpy $RestartCaster 0
+  StrCpy $RestartPoint 0
+  nsExec::ExecToStack '"${HELPER}" close echocaster.exe echopoint.exe'
+  Pop $0
+  Pop $1
+  !insertmacro OneLine $1
+  !insertmacro Contains $1 "echocaster.exe: ended" $RestartCaster
+  !insertmacro Contains $1 "echopoint.exe: ended" $RestartPoint
+  ${If} $RestartCaster == 1
+    !insertmacro Log "ended the running echocaster"
+  ${EndIf}
+  ${If} $RestartPoint == 1
+    !insertmacro Log "ended the running echopoint"
+  ${EndIf}
+  ${If} $0 == 2
+  ${OrIf} $0 == 3
+    StrCpy $Program echocaster
+    !insertmacro Contains $1 "echopoint.exe: did not end" $2
+    !insertmacro Contains $1 "echopoint.exe: runs in another session" $3
+    ${If} "$2$3" != "00"
+      StrCpy $Program echopoint
+    ${EndIf}
+  ${EndIf}
+  ${If} $0 == 2
+    !insertmacro Refuse ${EXIT_STILL_RUNNING} "$Program did not end within 20 s" "$(StillRunning)"
     Abort
-  ${ElseIf} ${RESTART} == 3
-    !insertmacro Refuse ${EXIT_OTHER_SESSION} "${NAME} runs in another user's session" "$(OtherSession)"
+  ${ElseIf} $0 == 3
+    !insertmacro Refuse ${EXIT_OTHER_SESSION} "$Program runs in another user's session; nothing was ended" "$(OtherSession)"
     Abort
-  ${ElseIf} ${RESTART} != 0
-    !insertmacro Refuse 2 "could not look for a running ${NAME} (setuphelper: ${RESTART})" "$(StillRunning)"
+  ${ElseIf} $0 != 0
+    !insertmacro Refuse 2 "could not look for the running programs (setuphelper: $0 $1)" "$(CannotEnd)"
     Abort
   ${EndIf}
 !macroend
 
-!macro StartProgram NAME
-  nsExec::ExecToLog '"${HELPER}" start "$INSTDIR\${NAME}.exe"'
-  Pop $0
-  ${If} $0 == 0
-    !insertmacro Log "started ${NAME} in the user's session"
-  ${Else}
-    !insertmacro Log "could not start ${NAME} (setuphelper: $0); it starts at the next logon"
+; Starts NAME for the user at the desktop (installer/StartForUser.h); $Started becomes
+; setuphelper's answer: 0 to 2 started, 3 not started, another an error.
+!macro StartProgram NAME AGAIN
+  nsExec::ExecToStack '"${HELPER}" start "$INSTDIR\${NAME}.exe"'
+  Pop $Started
+  Pop $1
+  !insertmacro OneLine $1
+  ${If} $1 != ""
+    StrCpy $1 " ($1)"
+  ${EndIf}
+  ${Switch} $Started
+    ${Case} 0
+      !insertmacro Log "started ${NAME}${AGAIN} in the user's session, through the desktop's shell"
+      ${Break}
+    ${Case} 1
+      !insertmacro Log "started ${NAME}${AGAIN} in the session of the user logged on at the console, with that user's rights"
+      ${Break}
+    ${Case} 2
+      !insertmacro Log "started ${NAME}${AGAIN} with the setup's own rights, which are not elevated"
+      ${Break}
+    ${Case} 3
+      !insertmacro Log "did not start ${NAME}${AGAIN}: no user's desktop within reach (run as SYSTEM with nobody logged on at the console, or by another account than the logged-on user's); it starts at the next logon$1"
+      ${Break}
+    ${Default}
+      !insertmacro Log "could not start ${NAME}${AGAIN} (setuphelper: $Started$1); it starts at the next logon"
+  ${EndSwitch}
+!macroend
+
+; After a stop: each program the run had ended starts again where it is still installed.
+!macro StartEndedAgain
+  ${If} $RestartCaster == 1
+  ${AndIf} ${FileExists} "$INSTDIR\echocaster.exe"
+    !insertmacro StartProgram echocaster " again"
+  ${EndIf}
+  ${If} $RestartPoint == 1
+  ${AndIf} ${FileExists} "$INSTDIR\echopoint.exe"
+    !insertmacro StartProgram echopoint " again"
   ${EndIf}
 !macroend
 
@@ -259,8 +397,7 @@ Var HadPoint
 Section "-Prepare"
   SetShellVarContext all
   !insertmacro UnpackHelper
-  !insertmacro CloseRunning echocaster $RestartCaster
-  !insertmacro CloseRunning echopoint $RestartPoint
+  !insertmacro EndPrograms
   StrCpy $HadCaster 0
   StrCpy $HadPoint 0
   ${If} ${FileExists} "$INSTDIR\echocaster.exe"
@@ -283,15 +420,7 @@ Section "$(RoleFollows)" SecPoint
   ${If} $HadPoint == 1
     !insertmacro RemoveFirewallRule
   ${EndIf}
-  nsExec::ExecToLog '${NETSH} add rule ${FIREWALL_RULE} profile=any enable=yes'
-  Pop $0
-  ${If} $0 == 0
-    !insertmacro Log "added the firewall rule for echopoint, local subnet only"
-  ${Else}
-    !insertmacro Log "the firewall rule could not be added (netsh: $0), exit code ${EXIT_FIREWALL}"
-    MessageBox MB_ICONEXCLAMATION "$(NoFirewallRule)" /SD IDOK
-    SetErrorLevel ${EXIT_FIREWALL}
-  ${EndIf}
+  Call AddFirewallRule
 SectionEnd
 
 ; echoprobe, where the build has it, comes with either role. echoprobe hall hears the echopoints'
@@ -312,12 +441,14 @@ Section "-Probe"
       "$(HallDescription)"
   nsExec::ExecToLog '${NETSH} delete rule ${PROBE_RULE_DELETE}'
   Pop $0
-  nsExec::ExecToLog '${NETSH} add rule ${PROBE_RULE} profile=any enable=yes'
+  nsExec::ExecToStack '${NETSH} add rule ${PROBE_RULE} profile=any enable=yes'
   Pop $0
+  Pop $1
   ${If} $0 == 0
     !insertmacro Log "added the firewall rule for echoprobe, local subnet only"
   ${Else}
-    !insertmacro Log "the firewall rule for echoprobe could not be added (netsh: $0), exit code ${EXIT_FIREWALL}"
+    !insertmacro OneLine $1
+    !insertmacro Log "the firewall rule for echoprobe could not be added (netsh: $0: $1), exit code ${EXIT_FIREWALL}"
     SetErrorLevel ${EXIT_FIREWALL}
   ${EndIf}
 SectionEnd
@@ -344,16 +475,13 @@ Section "-Finish"
   ${If} ${SectionIsSelected} ${SecPoint}
     !insertmacro Log "installed echopoint into $INSTDIR"
   ${EndIf}
-  ${If} ${Silent}
-    Call StartChosen
-  ${EndIf}
+  Call StartChosen
 SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
   !insertmacro UnpackHelper
-  !insertmacro CloseRunning echocaster $0
-  !insertmacro CloseRunning echopoint $0
+  !insertmacro EndPrograms
   ${If} ${FileExists} "$INSTDIR\echocaster.exe"
     !insertmacro RemoveProgram echocaster
   ${EndIf}
@@ -379,7 +507,7 @@ SectionEnd
 
 ; The Apps entry: the product's name, version, publisher, the installed program's icon, the size.
 Function WriteAppsEntry
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   ${If} ${SectionIsSelected} ${SecCaster}
@@ -398,16 +526,150 @@ Function WriteAppsEntry
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallDate" "$2$1$0"
 FunctionEnd
 
-; Starts, in the user's session, each chosen program that is new on this PC or was running.
+; Adds echopoint's rule; on a refusal the log has netsh's answer, the user a box with what to do,
+; and the finish page a line.
+Function AddFirewallRule
+  nsExec::ExecToStack '${NETSH} add rule ${FIREWALL_RULE} profile=any enable=yes'
+  Pop $0
+  Pop $1
+  ${If} $0 == 0
+    !insertmacro Log "added the firewall rule for echopoint, local subnet only"
+    Return
+  ${EndIf}
+  !insertmacro OneLine $1
+  !insertmacro Log "the firewall rule could not be added (netsh: $0: $1), exit code ${EXIT_FIREWALL}"
+  MessageBox MB_ICONEXCLAMATION "$(NoFirewallRule)" /SD IDOK
+  StrCpy $FirewallLine "$(FirewallMissing)"
+  SetErrorLevel ${EXIT_FIREWALL}
+FunctionEnd
+
+; Starts NAME when its SECTION was chosen and it is new on this PC or was running; LINE becomes
+; the finish page's line for it.
+!macro StartIfChosen NAME SECTION HAD RESTART LINE
+  StrCpy ${LINE} ""
+  ${If} ${SectionIsSelected} ${SECTION}
+    StrCpy $Program ${NAME}
+    ${If} "${HAD}${RESTART}" == "10"
+      !insertmacro Log "did not start ${NAME}: it was not running before the setup; it starts at the next logon"
+      StrCpy ${LINE} "$(NotRunningBefore)"
+    ${Else}
+      !insertmacro StartProgram ${NAME} ""
+      ${If} $Started == 3
+        StrCpy ${LINE} "$(NotReached)"
+      ${ElseIf} $Started == 0
+      ${OrIf} $Started == 1
+      ${OrIf} $Started == 2
+        StrCpy ${LINE} "$(Runs)"
+      ${Else}
+        StrCpy ${LINE} "$(StartFailed)"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Function StartChosen
+  !insertmacro StartIfChosen echocaster ${SecCaster} $HadCaster $RestartCaster $CasterLine
+  !insertmacro StartIfChosen echopoint ${SecPoint} $HadPoint $RestartPoint $PointLine
+FunctionEnd
+
+; What was installed and started, where the icons, the Start-menu folder and the log are.
+Function ComposeFinishText
+  StrCpy $FinishText "$(FinishFolder)"
+  ${If} $CasterLine != ""
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\n$CasterLine"
+  ${EndIf}
+  ${If} $PointLine != ""
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\n$PointLine"
+  ${EndIf}
+  ${If} $FirewallLine != ""
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\n$FirewallLine"
+  ${EndIf}
+  StrCpy $FinishText "$FinishText$\r$\n$\r$\n$(FinishStartMenu)$\r$\n$\r$\n$(FinishLog)"
+FunctionEnd
+
+; $Programs for the pages: CASTER and POINT are 1 for a program of the role.
+!macro NamePrograms CASTER POINT
+  ${If} "${CASTER}${POINT}" == "11"
+    StrCpy $Programs "echocaster $(And) echopoint"
+  ${ElseIf} ${CASTER} == 1
+    StrCpy $Programs echocaster
+  ${Else}
+    StrCpy $Programs echopoint
+  ${EndIf}
+!macroend
+
+Function NameChosenPrograms
+  StrCpy $0 0
+  StrCpy $1 0
   ${If} ${SectionIsSelected} ${SecCaster}
-  ${AndIf} "$HadCaster$RestartCaster" != "10"
-    !insertmacro StartProgram echocaster
+    StrCpy $0 1
   ${EndIf}
   ${If} ${SectionIsSelected} ${SecPoint}
-  ${AndIf} "$HadPoint$RestartPoint" != "10"
-    !insertmacro StartProgram echopoint
+    StrCpy $1 1
   ${EndIf}
+  !insertmacro NamePrograms $0 $1
+FunctionEnd
+
+; Folder ---------------------------------------------------------------------------------------
+
+; NSIS takes /D= only last on the line and unquoted, and a /D= it cannot use it drops for the
+; default folder without a word. So the folder is read here from the command line as given: last
+; on the line, unquoted or quoted as PowerShell's argument lists give it (/D="C:\Hall Tools\echo"
+; or "/D=C:\Hall Tools\echo"); a quoted one is also taken off the parameters in $1. Any other
+; /D= stops the run, naming it.
+Function ReadFolder  ; the folder in $8 until it is checked: $INSTDIR drops what a path cannot hold
+  System::Call 'kernel32::GetCommandLineW() t .r2'
+  !insertmacro IndexOf $2 ' /D=' $3
+  !insertmacro IndexOf $2 ' "/D=' $4
+  ${If} $3 >= 0
+    IntOp $3 $3 + 4
+    StrCpy $8 $2 "" $3
+    !insertmacro OneLine $8
+    StrCpy $5 $8 1
+    ${If} $5 == '"'  ; /D="FOLDER": the quotes must close the line
+      StrCpy $5 $8 1 -1
+      StrCpy $8 $8 "" 1
+      ${If} $5 != '"'
+        StrCpy $8 '"$8'
+        Goto notlast
+      ${EndIf}
+      StrCpy $8 $8 -1
+    ${EndIf}
+  ${ElseIf} $4 >= 0  ; "/D=FOLDER": nothing may follow it
+    IntOp $4 $4 + 5
+    StrCpy $5 $2 "" $4
+    !insertmacro IndexOf $5 '"' $6
+    StrCpy $8 $5 $6
+    IntOp $6 $6 + 1
+    StrCpy $7 $5 "" $6
+    !insertmacro OneLine $7
+    ${If} $7 != ""
+    ${OrIf} $6 == 0
+      Goto notlast
+    ${EndIf}
+    !insertmacro IndexOf $1 '"/D=' $3
+    StrCpy $1 $1 $3
+  ${Else}
+    Return
+  ${EndIf}
+  ; Windows' paths hold neither: the rest of an option or a quote after /D='s folder.
+  !insertmacro IndexOf $8 "/" $3
+  !insertmacro IndexOf $8 '"' $4
+  ${If} "$3$4" != "-1-1"
+    Goto notlast
+  ${EndIf}
+  StrCpy $2 $8 2 1
+  StrCpy $3 $8 2
+  StrCpy $INSTDIR $8
+  ${If} $2 != ":\"
+  ${AndIf} $3 != "\\"
+    !insertmacro Refuse 2 "the folder /D=$8 is not a full path such as /D=C:\Hall\${PRODUCT}" "$(FolderNotFull)"
+    Quit
+  ${EndIf}
+  Return
+  notlast:
+  !insertmacro Refuse 2 "the folder /D=$8: /D= must come last on the line" "$(FolderNotLast)"
+  Quit
 FunctionEnd
 
 ; Callbacks ------------------------------------------------------------------------------------
@@ -437,6 +699,7 @@ Function .onInit
     !insertmacro Refuse ${EXIT_NOT_ADMIN} "not run as an administrator" "$(NotAdmin)"
     Quit
   ${EndIf}
+  Call ReadFolder
   ReadRegStr $3 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $3 != ""
     ${VersionCompare} $3 "${VERSION}" $4
@@ -490,6 +753,7 @@ Function .onInit
       !insertmacro Refuse ${EXIT_UNKNOWN_ROLE} "unknown role /ROLE=$2: give /ROLE=operates, /ROLE=follows or /ROLE=both" "$(NoRole)"
       Quit
   ${EndSwitch}
+  Call NameChosenPrograms
 FunctionEnd
 
 Function RoleChosen
@@ -498,6 +762,7 @@ Function RoleChosen
     MessageBox MB_ICONEXCLAMATION "$(ChooseRole)"
     Abort
   ${EndIf}
+  Call NameChosenPrograms
 FunctionEnd
 
 Function OnCancel
@@ -513,6 +778,7 @@ Function .onInstSuccess
 FunctionEnd
 
 Function .onInstFailed
+  !insertmacro StartEndedAgain
   GetErrorLevel $0
   !insertmacro Log "stopped, exit code $0"
 FunctionEnd
@@ -540,6 +806,15 @@ Function un.onInit
     !insertmacro Refuse ${EXIT_NOT_ADMIN} "not run as an administrator" "$(NotAdmin)"
     Quit
   ${EndIf}
+  StrCpy $0 0
+  StrCpy $1 0
+  ${If} ${FileExists} "$INSTDIR\echocaster.exe"
+    StrCpy $0 1
+  ${EndIf}
+  ${If} ${FileExists} "$INSTDIR\echopoint.exe"
+    StrCpy $1 1
+  ${EndIf}
+  !insertmacro NamePrograms $0 $1
 FunctionEnd
 
 Function un.OnCancel
@@ -551,6 +826,7 @@ Function un.onUninstSuccess
 FunctionEnd
 
 Function un.onUninstFailed
+  !insertmacro StartEndedAgain
   GetErrorLevel $0
   !insertmacro Log "stopped, exit code $0"
 FunctionEnd

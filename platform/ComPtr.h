@@ -18,8 +18,8 @@ public:
   T** Out() { return &FPointer; }
   void** Put() { return reinterpret_cast<void**>(&FPointer); }
   template <class U>
-  bool As(REFIID Iid, TComPtr<U>& Other) const {
-    return SUCCEEDED(FPointer->QueryInterface(Iid, Other.Put()));
+  HRESULT As(REFIID Iid, TComPtr<U>& Other) const {
+    return FPointer->QueryInterface(Iid, Other.Put());
   }
 
 private:

@@ -1,10 +1,13 @@
 // The Windows half of CVRConfig: the settings file, and the program's start and end steps.
 #include "sender/CVRConfig.h"
 
+#include <windows.h>
+
 #include <exception>
 
 #include "platform/DebugTrail.h"
 #include "platform/Files.h"
+#include "platform/SystemError.h"
 #include "sender/persistence/win/ObjectFile.h"
 #include "sender/persistence/win/ReplaceFile.h"
 #include "support/Utf8.h"
@@ -26,7 +29,14 @@ void TSettings::Load() {
   }
 }
 
-void TSettings::Save() { SaveObjectToFile(*Settings, SettingsFileName, true); }
+// A replacement that fails (a folder in the file's place, the file held open) leaves the new
+// settings in the temporary file, which the next save writes anew; only the trail tells.
+void TSettings::Save() {
+  if (SaveObjectToFile(*Settings, SettingsFileName, true)) return;
+  const DWORD Error = GetLastError();
+  DebugTrail(u"TSettings.Save: " + SettingsFileName + u" could not be replaced: " + SysErrorMessage(Error) +
+             u"; the settings stay in " + SaveTemporaryFileName(SettingsFileName));
+}
 
 void InitializeSettings() {
   SettingsFileName = GetLocalAppDataFolder() + u"Cantivo\\Remote Sender\\";

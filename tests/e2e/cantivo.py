@@ -2,6 +2,7 @@
 echocaster's mailslot, and a Cantivo that listens in its own mailslot for what echopoint writes."""
 import itertools
 import subprocess
+import tempfile
 import time
 
 from .constants import IN_SLOT, OUT_SLOT
@@ -34,12 +35,16 @@ class Cantivo(Lines):
     until the mailslot is made unless wait is 0 (the first line is then 'listening ...')."""
 
     def __init__(self, lan, host, slot=IN_SLOT, wait=60):
-        super().__init__(lan.start(host, "standin", "listen", slot, stdin=subprocess.PIPE))
+        self._errors = tempfile.TemporaryFile()  # Wine's output, shown when it does not start
+        super().__init__(lan.start(host, "standin", "listen", slot, stdin=subprocess.PIPE, stderr=self._errors))
         if wait:
             line = self.next(wait)
             if not (line or "").startswith("listening"):
+                code = self.process.poll()  # None: it still ran
                 self.leave()
-                raise RuntimeError("Cantivo's stand-in on PC %d does not listen: %r" % (host, line))
+                self._errors.seek(0)
+                raise RuntimeError("Cantivo's stand-in on PC %d does not listen: %r, exit code %s; standard error:\n%s"
+                                   % (host, line, code, self._errors.read().decode("utf-8", "replace")))
 
     def message(self, timeout=10):
         """The next message as (size, bytes, text), or None when none comes in time."""

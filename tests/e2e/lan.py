@@ -48,17 +48,20 @@ def polled(get, wanted, timeout):
 
 
 class Lan:
-    def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True, names=None):
+    def __init__(self, name, hosts, build=BUILD, windows=None, keep_wine=True, names=None, replace=True):
         """hosts PCs; those listed in windows (default: all) get their Wine prefix at once, the
         others when prepared. keep_wine: each PC's Wine runs from then on, as on a PC someone has
         logged on to, kept by a wininspect that takes the tests' looks; otherwise a PC's Wine ends
         with its last program and each look is a wininspect of its own. names: a host name for
         each PC by number, which Wine takes as its computer name (each command of the PC runs in
-        a UTS namespace of its own with that name); without, the PCs share this machine's."""
+        a UTS namespace of its own with that name); without, the PCs share this machine's.
+        replace: a LAN of that name left from before is taken down first; otherwise its name
+        being taken is an error."""
         self.name, self.hosts, self.build, self.keep_wine = name, hosts, build, keep_wine
         self.names = dict(names or {})
         self.processes, self.prepared, self.inspectors = [], set(), {}
-        subprocess.run([VLAN, "down", name], check=False, capture_output=True)
+        if replace:
+            subprocess.run([VLAN, "down", name], check=False, capture_output=True)
         subprocess.run([VLAN, "up", name, str(hosts)], check=True)
         with concurrent.futures.ThreadPoolExecutor() as pool:  # the PCs boot side by side
             list(pool.map(self.prepare, range(1, hosts + 1) if windows is None else windows))
@@ -127,17 +130,29 @@ class Lan:
                 return answer
         return self.wine(host, self.exe(program), *args, input=input, timeout=timeout)
 
-    def wine(self, host, *argv, input=None, timeout=60, env=None, encoding="utf-8"):
-        """Runs a Windows command line on a PC to its end; returns its exit code and output.
+    def wine(self, host, *argv, input=None, timeout=60, env=None, encoding="utf-8", wine_output=False):
+        """Runs a Windows command line on a PC to its end; returns its exit code and output, and
+        with wine_output also what went to standard error (Wine's own messages among it).
 
         The output goes through a file, not a pipe: Wine's background processes, started by
         whichever program comes first, would hold a pipe open long after the tool ended."""
-        with tempfile.TemporaryFile() as out:
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             done = subprocess.run(self.command(host, [WINE_RUN] + list(argv)), input=input,
                                   stdin=None if input is not None else subprocess.DEVNULL, stdout=out,
-                                  stderr=subprocess.DEVNULL, timeout=timeout, env=env)
+                                  stderr=err if wine_output else subprocess.DEVNULL, timeout=timeout, env=env)
             out.seek(0)
-            return done.returncode, out.read().decode(encoding, "replace")
+            err.seek(0)
+            result = done.returncode, out.read().decode(encoding, "replace")
+            return result + (err.read().decode("utf-8", "replace"),) if wine_output else result
+
+    def wine_ok(self, host, *argv, **kw):
+        """Runs a Windows command line that must succeed; its output. A failure raises an error
+        with the exit code, the output and Wine's output."""
+        code, out, err = self.wine(host, *argv, wine_output=True, **kw)
+        if code != 0:
+            raise RuntimeError("PC %d: %s: exit code %d\n--- its output:\n%s\n--- standard error (Wine's):\n%s"
+                               % (host, " ".join(argv), code, out.rstrip(), err.rstrip()))
+        return out
 
     def boxes(self, host):
         return [tuple(line.split("\t", 1)) for line in self.run(host, "wininspect", "boxes")[1].splitlines() if line]
@@ -182,8 +197,7 @@ class Lan:
 
     def registry(self, host, key, name, kind, data):
         """Sets a value in a PC's registry, read by the programs started after it."""
-        if self.wine(host, "reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")[0] != 0:
-            raise RuntimeError("reg add %s %s failed" % (key, name))
+        self.wine_ok(host, "reg", "add", key, "/v", name, "/t", kind, "/d", str(data), "/f")
 
     def draws_frames(self, host):
         """Wine draws the frames of the PC's windows itself: a title bar without a window manager."""

@@ -19,7 +19,7 @@ def configuration(build):
             cache[name.split(":")[0]] = value
     names = {"CV_PRODUCT": "CMAKE_PROJECT_NAME", "CV_VERSION": "CMAKE_PROJECT_VERSION", "CV_SETUP": "CV_SETUP",
              "CV_SETUP_FILES": "CV_SETUP_FILES", "CV_SETUP_SCRIPT": "CV_SETUP_SCRIPT", "CV_MAKENSIS": "MAKENSIS",
-             "CV_PUBLISHER": "CV_PUBLISHER"}
+             "CV_PUBLISHER": "CV_PUBLISHER", "CV_PRODUCT_NAME": "CV_PRODUCT_NAME"}
     for env, key in names.items():
         os.environ.setdefault(env, cache.get(key, ""))
     os.environ.setdefault("CV_NETSH_STANDIN", os.path.join(build, "tests", "installer", "netsh.exe"))
@@ -27,12 +27,14 @@ def configuration(build):
     return [env for env in files if not os.path.exists(os.environ[env])]
 
 
-def makensis(files, version, outfile, script=None, env=None, *defines):
-    """Packs a setup of the files at that version (from this build's script unless told)."""
+def makensis(files, version, outfile, script=None, env=None, *defines, publisher=None):
+    """Packs a setup of the files at that version (from this build's script unless told), named by
+    this build's publisher unless told."""
     given = os.environ
     subprocess.run([given["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + given["CV_PRODUCT"], "-DVERSION=" + version,
-                    "-DPUBLISHER=" + given["CV_PUBLISHER"], "-DFILES=" + files, "-DOUTFILE=" + outfile]
-                   + list(defines) + [script or given["CV_SETUP_SCRIPT"]], check=True, env=env)
+                    "-DPRODUCT_NAME=" + given["CV_PRODUCT_NAME"], "-DPUBLISHER=" + (publisher or given["CV_PUBLISHER"]),
+                    "-DFILES=" + files, "-DOUTFILE=" + outfile] + list(defines) + [script or given["CV_SETUP_SCRIPT"]],
+                   check=True, env=env)
 
 
 def build_older_setup(folder):
@@ -65,4 +67,4 @@ def install_netsh_standin(lan, host, standin, override=True):
         os.remove(netsh)  # a hard link to every PC's netsh (tools/wine-run): never written in place
     shutil.copy(standin, netsh)
     if override:
-        lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native", "/f")
+        lan.wine_ok(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "netsh.exe", "/d", "native", "/f")

@@ -119,12 +119,19 @@ class SettingsFile(Programs, unittest.TestCase):
                 self.assertTrue(all(b < 0x80 for b in data))
                 self.assertFalse(os.path.exists(self.temp))
 
-    def test_a_folder_in_the_files_place_stays(self):
+    def test_a_folder_in_the_files_place_stays_and_the_trail_says_so(self):
         os.makedirs(self.file)
-        self.run_once()
+        program = self.start_program(self.host, "echocaster", trail=True)
+        self.assertEqual(self.lan.boxes(self.host), [])
+        self.end(program, "Beenden")
         self.assertTrue(os.path.isdir(self.file))
         with open(self.temp, "rb") as f:  # the save could not take the folder's place
             self.assertEqual(f.read(), DEFAULTS)
+        saves = [line for line in program.trail_lines() if line.startswith("TSettings.Save: ")]
+        self.assertEqual(len(saves), 1, program.trail_lines())
+        self.assertTrue(saves[0].startswith("TSettings.Save: %s could not be replaced: " % self.windows_path(
+            "RemoteSender.cfg")), saves[0])
+        self.assertTrue(saves[0].endswith("; the settings stay in " + self.windows_path("RemoteSender.$$$")), saves[0])
 
     def test_a_file_that_cannot_be_read_at_the_start_is_dropped_silently(self):
         self.put(MESSAGE_OFF)

@@ -4,7 +4,7 @@
 // Windows' netsh does: "advfirewall firewall show rule name=NAME ..." lists the rules of that
 // name and exits with 0, or says that no rule matches and exits with 1; so does a delete that
 // matches none. While a file netsh-refuses.txt lies beside it, every call fails with exit code
-// 1 and changes nothing.
+// 1, says what Windows' netsh says while the firewall's service is stopped, and changes nothing.
 #include <windows.h>
 
 #include <cstdint>
@@ -178,6 +178,8 @@ int wmain() {
   const std::wstring Line = Arguments();
   if (GetFileAttributesW(Beside(L"netsh-refuses.txt").c_str()) != INVALID_FILE_ATTRIBUTES) {
     WriteLines(Beside(L"netsh-calls.txt"), {Line}, L"ab");
+    Print("An error occurred while attempting to contact the Windows Firewall service. Make sure that the "
+          "service is running and try your request again.\r\n\r\n");
     return 1;
   }
   const std::wstring Rules = Beside(L"netsh-rules.txt");

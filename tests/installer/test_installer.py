@@ -7,6 +7,7 @@ Each PC's Wine prefix holds a recording stand-in for netsh.exe: Wine has no fire
 checks what the setup asked of it. The older version is this build's setup script packed at
 version 0.9.0 with marked copies of the programs and the firewall rule of 1.0.0, which admitted
 every address."""
+import contextlib
 import getpass
 import os
 import re
@@ -21,8 +22,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import cantivo  # noqa: E402
 from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.constants import BM_CLICK, BM_GETCHECK, IDNO, WINDOW  # noqa: E402
-from e2e.lan import WINE_RUN, Lan, Lines, until  # noqa: E402
+from e2e.constants import BM_CLICK, IDNO, WINDOW, WM_CLOSE  # noqa: E402
+from e2e.lan import WINE_RUN, Lan, Lines, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 from e2e.setups import OLDER, SUBNET_ONLY, build_older_setup, install_netsh_standin, makensis  # noqa: E402
 from e2e.settingsfile import read  # noqa: E402
@@ -30,6 +31,7 @@ from e2e.settingsfile import read  # noqa: E402
 ENV = os.environ
 ENV["LC_ALL"] = "en_US.UTF-8"  # the setup and the programs speak English unless a case says otherwise
 BUILD, PRODUCT, VERSION = ENV["CV_BUILD_WIN"], ENV["CV_PRODUCT"], ENV["CV_VERSION"]
+NAME = ENV["CV_PRODUCT_NAME"]  # the product's name; PRODUCT names its folders
 FOLDER = "C:\\Program Files\\" + PRODUCT
 RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
@@ -55,24 +57,48 @@ ARGUMENTS = {"echoprobe": "status --pause", HALL: "hall --watch"}
 # A user's settings as echocaster writes them, so that its save at every end keeps the bytes.
 SETTINGS = (b"object Settings: TSettings\r\n  Filter_Message = True\r\n  Filter_CVAction_Presenter_SetPage = True\r\n"
             b"  Host = '198.18.0.3'\r\nend\r\n")
-WIZARD = {"de_DE.UTF-8": {"title": "%s %s Installation" % (PRODUCT, VERSION),
+LOG = "C:\\ProgramData\\%s\\setup.log" % PRODUCT
+REFUSED = ("An error occurred while attempting to contact the Windows Firewall service. Make sure that the service "
+           "is running and try your request again.")  # what netsh says while the firewall's service is stopped
+WIZARD = {"de_DE.UTF-8": {"locale": "de_DE.UTF-8", "title": "%s %s Installation" % (NAME, VERSION),
                           "roles": "Auf den PC, an dem Cantivo bedient wird: echocaster. Auf jeden anderen PC: "
                                    "echopoint, mit dem Cantivo dort folgt; es erh\u00e4lt eine Regel der "
                                    "Windows-Firewall f\u00fcr das lokale Subnetz. Ein PC kann beides haben. Die "
                                    "gew\u00e4hlten Programme starten jetzt und bei jeder Anmeldung.",
-                          "start": "Die gew\u00e4hlten Programme jetzt starten"},
-          "en_US.UTF-8": {"title": "%s %s Setup" % (PRODUCT, VERSION),
+                          "installed": "Installiert: echopoint",
+                          "finish": ["Ordner: %s" % FOLDER,
+                                     "echopoint l\u00e4uft jetzt und startet bei jeder Anmeldung. Sein Symbol ist im "
+                                     "Infobereich unten rechts auf dem Bildschirm (vielleicht hinter dem Pfeil ^).",
+                                     'Startmen\u00fc: der Ordner "%s", auch mit echoprobe, das zeigt, warum ein PC nicht '
+                                     'folgt.' % PRODUCT, "Protokoll: " + LOG],
+                          "firewall": "Die Firewall-Regel f\u00fcr echopoint fehlt: Dieser PC folgt wom\u00f6glich nicht. "
+                                      "Starten Sie die Installation erneut; fehlt die Regel dann noch, lassen Sie in der "
+                                      "Windows-Firewall UDP-Port 19151 f\u00fcr echopoint aus dem lokalen Subnetz zu.",
+                          "box": "Die Windows-Firewall hat die Regel nicht angenommen"},
+          "en_US.UTF-8": {"locale": "en_US.UTF-8", "title": "%s %s Setup" % (NAME, VERSION),
                           "roles": "On the PC where Cantivo is operated: echocaster. On every other PC: echopoint, "
                                    "which lets Cantivo there follow; it gets a Windows Firewall rule for the local "
                                    "subnet. A PC can have both. The chosen programs start now and at every logon.",
-                          "start": "Start the chosen programs now"}}
+                          "installed": "Installed: echopoint",
+                          "finish": ["Folder: %s" % FOLDER,
+                                     "echopoint runs now and starts at every logon. Its icon is in the notification "
+                                     "area at the bottom right of the screen (perhaps behind the arrow ^).",
+                                     'Start menu: the folder "%s", also with echoprobe, which shows why a PC does not '
+                                     'follow.' % PRODUCT, "Log: " + LOG],
+                          "firewall": "The firewall rule for echopoint is missing: this PC may not follow. Run the "
+                                      "setup again; if the rule is still missing, let UDP port 19151 in for echopoint "
+                                      "from the local subnet in Windows Firewall.",
+                          "box": "Windows Firewall did not take the rule that lets echopoint receive"}}
+
+
+SIGNER = "Hall Tools Ltd"
 
 
 def build_signed_setup(folder):
     """This version's setup signed with a throwaway self-signed certificate; its certificate file."""
     key, cert, p12, password = (os.path.join(folder, name) for name in ("key.pem", "cert.pem", "cert.p12", "pass"))
     subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                    "-days", "2", "-subj", "/CN=echocaster test", "-addext", "extendedKeyUsage=codeSigning"],
+                    "-days", "2", "-subj", "/CN=" + SIGNER, "-addext", "extendedKeyUsage=codeSigning"],
                    check=True, capture_output=True)
     subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert, "-out", p12, "-passout",
                     "pass:throwaway"], check=True)
@@ -84,7 +110,7 @@ def build_signed_setup(folder):
     subprocess.run([ENV["CV_SETUP_SIGN"]] + [os.path.join(files, name) for name in sorted(os.listdir(files))],
                    check=True, env=env)
     setup = os.path.join(folder, "signed-setup.exe")
-    makensis(files, VERSION, setup, ENV["CV_SETUP_SCRIPT"], env, "-DSIGN=" + ENV["CV_SETUP_SIGN"])
+    makensis(files, VERSION, setup, ENV["CV_SETUP_SCRIPT"], env, "-DSIGN=" + ENV["CV_SETUP_SIGN"], publisher=SIGNER)
     return setup, cert
 
 
@@ -120,8 +146,8 @@ class Setup(unittest.TestCase):
         cls.before = {}
         for host in ROLES:
             install_netsh_standin(cls.lan, host, ENV["CV_NETSH_STANDIN"])
-            cls.lan.wine(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe", "/d",
-                         "", "/f")  # no Linux menus
+            cls.lan.wine_ok(host, "reg", "add", "HKCU\\Software\\Wine\\DllOverrides", "/v", "winemenubuilder.exe",
+                            "/d", "", "/f")  # no Linux menus
 
     # What a PC holds -------------------------------------------------------------------------
 
@@ -138,10 +164,10 @@ class Setup(unittest.TestCase):
 
     def registry(self, host, key):
         """The values of a registry key as {name: data}; None when the key is missing."""
-        code, out = self.lan.wine(host, "reg", "query", key)
+        code, out, wine = self.lan.wine(host, "reg", "query", key, wine_output=True)
         if code == 1:
             return None
-        self.assertEqual(code, 0, "reg query " + key)
+        self.assertEqual(code, 0, "reg query %s: %s\n%s" % (key, out, wine))
         values = {}
         for line in out.splitlines():
             parts = line.strip().split("    ")
@@ -164,6 +190,20 @@ class Setup(unittest.TestCase):
     def running(self, host, program):
         """The Linux process ids of the program's live processes on the PC."""
         return self.lan.pids(host, program)
+
+    @contextlib.contextmanager
+    def stubborn(self, host, program):
+        """A copy of the program that does not end on WM_CLOSE (a console stand-in by its name),
+        running on the PC for the block."""
+        path = os.path.join(self.scratch, program + ".exe")
+        shutil.copy(self.lan.exe("standin"), path)
+        copy = Lines(self.lan.popen(host, [WINE_RUN, path, "listen", "Stubborn"], stdin=subprocess.PIPE))
+        try:
+            self.assertTrue((copy.next(60) or "").startswith("listening"), "the stand-in did not start")
+            yield
+        finally:
+            copy.process.stdin.close()
+            copy.process.wait(10)
 
     def setup(self, host, setup, *args):
         return self.lan.wine(host, setup, "/S", *args, timeout=120)[0]
@@ -201,7 +241,7 @@ class Setup(unittest.TestCase):
 
     def assert_apps_entry(self, host, programs, version):
         uninstall = self.registry(host, UNINSTALL_KEY)
-        self.assertEqual(uninstall["DisplayName"], PRODUCT)
+        self.assertEqual(uninstall["DisplayName"], NAME)
         self.assertEqual(uninstall["DisplayVersion"], version)
         self.assertEqual(uninstall["Publisher"], ENV["CV_PUBLISHER"])
         self.assertEqual(uninstall["DisplayIcon"], '"%s\\%s.exe",0' % (FOLDER, programs[0]))
@@ -234,10 +274,9 @@ class Setup(unittest.TestCase):
     # The story, in order ----------------------------------------------------------------------
 
     def test_0_usage_in_the_users_language_without_a_window(self):
-        usage = {"en_US.UTF-8": ["%s %s setup" % (PRODUCT, VERSION), "/D=FOLDER", "9 a newer version is installed",
-                                 "Log: C:\\ProgramData\\%s\\setup.log" % PRODUCT],
-                 "de_DE.UTF-8": ["%s %s Installation" % (PRODUCT, VERSION), "/D=ORDNER",
-                                 "Protokoll: C:\\ProgramData\\%s\\setup.log" % PRODUCT]}
+        usage = {"en_US.UTF-8": ["%s %s setup" % (NAME, VERSION), "/D=FOLDER", "9 a newer version is installed",
+                                 "Log: " + LOG],
+                 "de_DE.UTF-8": ["%s %s Installation" % (NAME, VERSION), "/D=ORDNER", "Protokoll: " + LOG]}
         for locale, words in usage.items():
             with self.subTest(locale=locale):
                 # Returns (a wizard or a box would wait for a click) and prints the text.
@@ -259,17 +298,12 @@ class Setup(unittest.TestCase):
                 self.assertEqual(self.setup_logged(1, ENV["CV_SETUP"], *args),
                                  (code, ["setup %s: started with: %s" % (VERSION, " ".join(["/S"] + args)),
                                          "setup %s: refused, exit code %d: %s" % (VERSION, code, reason)]))
-        # A copy that does not end on WM_CLOSE (a console program named echocaster.exe) stops it too.
-        stubborn = os.path.join(self.scratch, "echocaster.exe")
-        shutil.copy(self.lan.exe("standin"), stubborn)
-        copy = Lines(self.lan.popen(1, [WINE_RUN, stubborn, "listen", "Stubborn"], stdin=subprocess.PIPE))
-        self.assertTrue(copy.next(60).startswith("listening"))
-        code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=operates")
+        # A copy that does not end on WM_CLOSE stops it too.
+        with self.stubborn(1, "echocaster"):
+            code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=operates")
         self.assertEqual(code, 7)
         self.assertIn("setup %s: refused, exit code 7: echocaster did not end within 20 s" % VERSION, lines)
         self.assertEqual(lines[-1], "setup %s: stopped, exit code 7" % VERSION)
-        copy.process.stdin.close()
-        copy.process.wait(10)
         self.assertIsNone(self.installed(1))
         self.assertIsNone(self.registry(1, UNINSTALL_KEY))
 
@@ -335,6 +369,30 @@ class Setup(unittest.TestCase):
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
         self.assert_messages_reach([3])
 
+    def test_3_when_echopoint_will_not_end_every_program_ended_runs_again(self):
+        """A "both" PC whose echopoint hangs: the setup and the uninstaller end echocaster, find that
+        echopoint does not end, start echocaster again and change nothing."""
+        in_place = ("_?=" + FOLDER).split(" ")  # run in place to be waited for (see test_7)
+        runs = (("setup", [ENV["CV_SETUP"], "/S"]), ("uninstall", [FOLDER + "\\uninstall.exe", "/S"] + in_place))
+        self.assertEqual(self.lan.post(3, WINDOW["echopoint"], WM_CLOSE), 0)  # the hung copy stands in for it
+        self.assertTrue(until(lambda: not self.running(3, "echopoint"), 20))
+        for who, command in runs:
+            with self.subTest(who):
+                caster = self.running(3, "echocaster")
+                self.assertTrue(caster)
+                before = len(self.log(3))
+                with self.stubborn(3, "echopoint"):
+                    code = self.lan.wine(3, *command, timeout=120)[0]
+                    lines = [line.split(" ", 2)[2] for line in self.log(3)[before:]]
+                    self.assertEqual(code, 7, lines)
+                    self.assertEqual(lines[1:], ["%s %s: %s" % (who, VERSION, line) for line in (
+                        "ended the running echocaster", "refused, exit code 7: echopoint did not end within 20 s",
+                        "started echocaster again in the user's session, through the desktop's shell",
+                        "stopped, exit code 7")])
+                    self.assertTrue(until(lambda: self.running(3, "echocaster") - caster, 30), "echocaster not started")
+                    self.assertFalse(self.running(3, "echocaster") & caster)
+                self.assert_installed(3, ROLES[3][1], VERSION, ENV["CV_SETUP_FILES"])
+
     def test_4_a_new_role_replaces_the_old_one(self):
         self.assertEqual(self.setup(2, ENV["CV_SETUP"], "/ROLE=operates"), 0)
         self.assert_installed(2, ["echocaster"], VERSION, ENV["CV_SETUP_FILES"])
@@ -350,10 +408,11 @@ class Setup(unittest.TestCase):
         finally:
             os.remove(refuses)
         self.assertEqual(code, 3)
-        self.assertIn("setup %s: the firewall rule could not be added (netsh: 1), exit code 3" % VERSION, lines)
+        self.assertIn("setup %s: the firewall rule could not be added (netsh: 1: %s), exit code 3" % (VERSION, REFUSED),
+                      lines)
         if PROBE:
-            self.assertIn("setup %s: the firewall rule for echoprobe could not be added (netsh: 1), exit code 3"
-                          % VERSION, lines)
+            self.assertIn("setup %s: the firewall rule for echoprobe could not be added (netsh: 1: %s), exit code 3"
+                          % (VERSION, REFUSED), lines)
         self.assert_installed(1, ROLES[3][1], VERSION, ENV["CV_SETUP_FILES"])
         self.assertEqual(self.netsh_calls(1), PROBE_RULE + [ADD_RULE] + PROBE_RULE)  # PC 1 operated before
         self.assert_started(1, ROLES[3][1])
@@ -384,11 +443,12 @@ class Setup(unittest.TestCase):
                                                                           % VERSION), 10), self.log(host)[-3:])
         self.assertEqual(read(self.settings_path(3)), SETTINGS)
 
-    def test_6_a_signed_setup_signs_every_file(self):
+    def test_6_a_signed_setup_signs_every_file_and_names_its_signer(self):
         setup, cert = build_signed_setup(self.scratch)
         self.assertFalse(signed(ENV["CV_SETUP"], cert), "unsigned is the default")
         self.assertTrue(signed(setup, cert), "the setup")
         self.assertEqual(self.setup(1, setup, "/ROLE=both"), 0)
+        self.assertEqual(self.registry(1, UNINSTALL_KEY)["Publisher"], SIGNER)
         for name in self.installed(1):
             with self.subTest(file=name):
                 self.assertTrue(signed(self.path(1, "Program Files", PRODUCT, name), cert))
@@ -409,69 +469,127 @@ class Setup(unittest.TestCase):
                          "uninstall %s: removed everything but %s\\uninstall.exe, which runs" % (VERSION, FOLDER))
         shutil.rmtree(self.path(1, "Program Files", PRODUCT))
 
-    def test_8_the_wizard_speaks_the_users_language(self):
-        self.lan.registry(1, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")  # Wine draws the frame
-        for locale, suffix, start_now in (("de_DE.UTF-8", "", True), ("en_US.UTF-8", "-english", False)):
-            with self.subTest(locale=locale):
-                texts = WIZARD[locale]
-                setup = Program(self.lan, 1, "setup", exe=ENV["CV_SETUP"], locale=locale, stdout=subprocess.DEVNULL)
-                self.addCleanup(setup.kill)
-                self.assertTrue(self.lan.wait_visible(1, "#32770", 60), "no wizard")
-                self.assertEqual(self.lan.inspect(1, "window", "#32770")[0][11].strip(), texts["title"])
-                self.assertTrue(until(lambda: texts["roles"] in self.captions(), 10), self.captions())
-                self.screenshot("installer-roles%s.png" % suffix)
-                self.click(1)  # Install
-                self.assertTrue(until(lambda: texts["start"] in self.captions(), 60), self.captions())
-                box = self.captions().index(texts["start"])
-                self.assertEqual(self.lan.inspect(1, "child-send", "#32770", str(box), str(BM_GETCHECK)), [["1"]])
-                self.screenshot("installer-finish%s.png" % suffix)
-                if not start_now:
-                    self.lan.inspect(1, "child-send", "#32770", str(box), str(BM_CLICK))
-                self.click(1)  # Finish
-                self.assertEqual(setup.wait(60), 0)
-                # A fresh install follows; the English run, an upgrade, ends echopoint and leaves it ended.
-                if start_now:
-                    self.assertTrue(self.lan.wait_window(1, WINDOW["echopoint"], 60))
-                else:
-                    self.assertTrue(until(lambda: not self.running(1, "echopoint"), 10))
-                    time.sleep(3)
-                    self.assertFalse(self.running(1, "echopoint"))
+    def test_7_then_a_quoted_folder_installs_there_or_is_refused_by_name(self):
+        """/D= as NSIS takes it (last, unquoted) and as PowerShell's argument lists give it (quoted,
+        whole or after the equals sign); not last, or not a full path, it is refused, never
+        dropped for the default folder."""
+        setup = "Z:" + ENV["CV_SETUP"].replace("/", "\\")
+        folder = "C:\\Hall Tools\\echo"
+        cases = [("/D=%s" % folder, 0, None), ('/D="%s"' % folder, 0, None), ('"/D=%s"' % folder, 0, None),
+                 ("/D=%s /ROLE=follows" % folder, 2,
+                  "the folder /D=%s /ROLE=follows: /D= must come last on the line" % folder),
+                 ('/D="%s" /ROLE=follows' % folder, 2,
+                  'the folder /D="%s" /ROLE=follows: /D= must come last on the line' % folder),
+                 ('"/D=%s" /ROLE=follows' % folder, 2,
+                  'the folder /D=%s: /D= must come last on the line' % folder),
+                 ("/D=Hall", 2, "the folder /D=Hall is not a full path such as /D=C:\\Hall\\%s" % PRODUCT)]
+        for tail, code, reason in cases:
+            with self.subTest(tail):
+                before = len(self.log(1))
+                line = "%s /S /ROLE=follows %s" % (setup, tail) if code == 0 else "%s /S %s" % (setup, tail)
+                self.assertEqual(self.command_line(1, line), code, self.log(1)[before:])
+                lines = [entry.split(" ", 2)[2] for entry in self.log(1)[before:]]
+                if reason:
+                    self.assertIn("setup %s: refused, exit code 2: %s" % (VERSION, reason), lines)
+                    self.assertIsNone(self.registry(1, UNINSTALL_KEY))
+                    continue
+                self.assertIn("setup %s: installed echopoint into %s" % (VERSION, folder), lines)
+                self.assertEqual(self.registry(1, UNINSTALL_KEY)["InstallLocation"], folder)
+                self.assertIn("echopoint.exe", os.listdir(self.path(1, "Hall Tools", "echo")))
+                uninstall = '"%s\\uninstall.exe" /S _?=%s' % (folder, folder)
+                self.assertEqual(self.command_line(1, uninstall), 0)
+                shutil.rmtree(self.path(1, "Hall Tools"))
+
+    def command_line(self, host, line):
+        """Runs a command line on a PC exactly as written (Wine would quote each argument anew);
+        its exit code."""
+        batch = self.path(host, "line.cmd")
+        with open(batch, "w", newline="\r\n") as f:
+            f.write("@%s\nexit /b %%ERRORLEVEL%%\n" % line)
+        try:
+            return self.lan.wine(host, "cmd", "/c", "C:\\line.cmd", timeout=120)[0]
+        finally:
+            os.remove(batch)
+
+    def test_8_the_wizard_speaks_the_users_language_and_says_what_it_did(self):
+        """A following PC in German (PC 2) and one in English (PC 3), each installed and then updated
+        after the firewall refused the rule: the box, the finish page, and their screenshots. Two
+        wizards a PC: in a Wine kept running the third has come without its page."""
+        for host, locale, suffix in ((2, "de_DE.UTF-8", ""), (3, "en_US.UTF-8", "-english")):
+            self.lan.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")  # Wine draws frames
+            refuses = self.path(host, "windows", "system32", "netsh-refuses.txt")
+            for refused in (False, True):
+                with self.subTest(locale=locale, refused=refused):
+                    self.wizard_run(host, WIZARD[locale], suffix, refused, refuses)
+
+    def wizard_run(self, host, texts, suffix, refused, refuses):
+        if refused:
+            open(refuses, "w").close()
+            self.addCleanup(lambda: os.path.exists(refuses) and os.remove(refuses))
+        setup = Program(self.lan, host, "setup", exe=ENV["CV_SETUP"], locale=texts["locale"], stdout=subprocess.DEVNULL)
+        self.addCleanup(setup.kill)
+        self.assertTrue(self.lan.wait_visible(host, "#32770", 60), "no wizard")
+        self.assertEqual(self.lan.inspect(host, "window", "#32770")[0][11].strip(), texts["title"])
+        self.assertTrue(until(lambda: texts["roles"] in self.captions(host), 10), self.captions(host))
+        if not refused:
+            self.screenshot(host, "installer-roles%s.png" % suffix)
+        self.click(host, 1)  # Install
+        finish = texts["finish"][:2] + ([texts["firewall"]] if refused else []) + texts["finish"][2:]
+        if refused:  # the wizard itself counts among the boxes, and a box has no text at first
+            boxes = polled(lambda: self.lan.boxes(host),
+                           lambda found: [text for _, text in found if text.startswith(texts["box"])], 60)
+            self.assertEqual([text[:len(texts["box"])] for _, text in boxes if text], [texts["box"]])
+            self.assertNotIn("netsh", str(boxes))
+            self.screenshot(host, "installer-firewall-box%s.png" % suffix)
+            self.lan.close_boxes(host)
+            os.remove(refuses)
+        self.assertTrue(until(lambda: "\\r\\n\\r\\n".join(finish) in self.captions(host), 60),
+                        (self.captions(host), self.log(host)[-5:]))
+        self.assertIn(texts["installed"], self.captions(host))
+        self.screenshot(host, "installer-finish%s%s.png" % ("-firewall" if refused else "", suffix))
+        self.click(host, 1)  # Finish
+        self.assertEqual(setup.wait(60), 3 if refused else 0)
+        self.assertTrue(self.lan.wait_window(host, WINDOW["echopoint"], 60), self.log(host)[-5:])
 
     def test_8_then_a_cancelled_wizard_changes_nothing(self):
         before = len(self.log(1))
         setup = Program(self.lan, 1, "setup", exe=ENV["CV_SETUP"], stdout=subprocess.DEVNULL)
         self.addCleanup(setup.kill)
         self.assertTrue(until(lambda: WIZARD["en_US.UTF-8"]["roles"] in self.captions(), 60), "no role page")
-        self.click(2)  # Cancel
+        self.click(1, 2)  # Cancel
         self.assertEqual(setup.wait(30), 1)
         self.assertEqual([line.split(" ", 2)[2] for line in self.log(1)[before:]],
                          ["setup %s: started" % VERSION, "setup %s: cancelled by the user, exit code 1" % VERSION])
 
     def test_9_an_older_setup_asks_before_it_replaces_a_newer_version(self):
-        before = len(self.log(1))
-        setup = Program(self.lan, 1, "setup", exe=self.older, stdout=subprocess.DEVNULL)
+        host = 3  # test_8's English PC, its echopoint (and so its Wine) ended first
+        self.assertEqual(self.lan.post(host, WINDOW["echopoint"], WM_CLOSE), 0)
+        self.assertTrue(until(lambda: not self.running(host, "echopoint"), 20))
+        before = len(self.log(host))
+        setup = Program(self.lan, host, "setup", exe=self.older, stdout=subprocess.DEVNULL)
         self.addCleanup(setup.kill)
-        boxes = self.lan.wait_boxes(1, 1, 60)
-        self.assertEqual([text for caption, text in boxes],
-                         ["The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)])
-        self.lan.run(1, "wininspect", "close-boxes", str(IDNO))
+        question = "The newer version %s is installed. Replace it with the older version %s?" % (VERSION, OLDER)
+        boxes = polled(lambda: self.lan.boxes(host), lambda found: question in [text for _, text in found], 60)
+        self.assertEqual([text for caption, text in boxes], [question])
+        self.lan.run(host, "wininspect", "close-boxes", str(IDNO))
         self.assertEqual(setup.wait(30), 9)
         self.assertIn("refused, exit code 9: version %s is installed, newer than %s; the user kept it" % (VERSION, OLDER),
-                      self.log(1)[before:][-1])
-        self.assertEqual(self.registry(1, UNINSTALL_KEY)["DisplayVersion"], VERSION)
+                      self.log(host)[before:][-1])
+        self.assertEqual(self.registry(host, UNINSTALL_KEY)["DisplayVersion"], VERSION)
 
-    def captions(self):
+    def captions(self, host=1):
         """The captions of the wizard's controls, in the order wininspect lists them."""
-        return [row[3] for row in self.lan.inspect(1, "children", "#32770")]
+        return [row[3] for row in self.lan.inspect(host, "children", "#32770")]
 
-    def click(self, control_id):
-        rows = [row for row in self.lan.inspect(1, "children", "#32770") if row[-1] == str(control_id)]
-        self.lan.inspect(1, "child-send", "#32770", rows[0][0], str(BM_CLICK))
+    def click(self, host, control_id):
+        rows = [row for row in self.lan.inspect(host, "children", "#32770") if row[-1] == str(control_id)]
+        self.lan.inspect(host, "child-send", "#32770", rows[0][0], str(BM_CLICK))
 
-    def screenshot(self, name):
-        left, top, right, bottom = (int(v) for v in self.lan.inspect(1, "window", "#32770")[0][7:11])
+    def screenshot(self, host, name):
+        """The first window of the wizard's class (a box in front of it, else the wizard), into the build."""
+        left, top, right, bottom = (int(v) for v in self.lan.inspect(host, "window", "#32770")[0][7:11])
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
-                        os.path.join(BUILD, name)], check=True)
+                        os.path.join(BUILD, name)], check=True, timeout=60)
 
 
 if __name__ == "__main__":

@@ -95,9 +95,10 @@ TEST(AppResources, EveryProgramCarriesTheProjectsVersion) {
     EXPECT_EQ(Fixed.dwFileType, static_cast<DWORD>(VFT_APP));
     EXPECT_EQ(Info.Text(L"FileVersion"), CV_VERSION);
     EXPECT_EQ(Info.Text(L"ProductVersion"), CV_VERSION);
-    EXPECT_EQ(Info.Text(L"ProductName"), CV_PRODUCT);
+    EXPECT_EQ(Info.Text(L"ProductName"), CV_PRODUCT_NAME);
     EXPECT_EQ(Info.Text(L"OriginalFilename"), Program.FileName);
-    EXPECT_EQ(Info.Text(L"CompanyName"), L"");
+    EXPECT_EQ(Info.Text(L"CompanyName"), CV_PUBLISHER);
+    EXPECT_EQ(Info.Text(L"LegalCopyright"), CV_PUBLISHER);
     EXPECT_GT(Info.Text(L"FileDescription").size(), 10u);
   }
 }

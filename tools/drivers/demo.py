@@ -4,6 +4,8 @@ mailslot to echopoint on PCs 2 and 3, which write them into their own Cantivo ma
     demo.py [FILE]   messages from FILE, one a line; without it from the terminal, or the sample
 """
 import os
+import re
+import subprocess
 import sys
 import threading
 import time
@@ -41,9 +43,21 @@ def messages(argv):
     return open(SAMPLE, encoding="utf-8").read().splitlines()
 
 
+def own_name():
+    """A virtual LAN's name that no other command uses and no namespace has: "demo" and this
+    process's number (no other demo running now has it)."""
+    taken = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True, check=True).stdout
+    for number in range(os.getpid(), os.getpid() + 10000):
+        name = "demo%d" % (number % 10000)
+        if not re.search(r"^%s-" % name, taken, re.M):
+            return name
+    raise RuntimeError("no free name for the demo's virtual LAN")
+
+
 def main():
-    print("Making a virtual LAN of three PCs (each its own Wine prefix) ...", flush=True)
-    lan = Lan("demo", 3)
+    name = own_name()
+    print("Making a virtual LAN of three PCs (%s, each its own Wine prefix) ..." % name, flush=True)
+    lan = Lan(name, 3, replace=False)  # never another's LAN
     try:
         programs = [Program(lan, 1, "echocaster")]
         for host in RECEIVERS:

@@ -34,7 +34,7 @@ bool LoadObjectFromFile(TPersistent& Instance, const std::u16string& FileName) {
   }
 }
 
-void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText) {
+bool SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText) {
   const std::u16string TempName = SaveTemporaryFileName(FileName);
   auto Temp = std::make_unique<TFileStream>(TempName, TFileStream::TMode::Create);
   try {
@@ -48,5 +48,5 @@ void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileNam
     throw;
   }
   Temp.reset();
-  ReplaceFileSafely(FileName, TempName);
+  return ReplaceFileSafely(FileName, TempName);
 }

@@ -16,6 +16,6 @@ std::u16string SaveTemporaryFileName(const std::u16string& FileName);
 
 // The temporary file is flushed to the disk before it replaces the target. Errors creating,
 // writing or flushing it pass to the caller, and the target keeps its content; a temporary file
-// that was created but not written whole is deleted. The outcome of the replacement is not
-// reported.
-void SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText);
+// that was created but not written whole is deleted. Returns whether the replacement succeeded;
+// when it did not, the thread's last error says why, and the whole temporary file stays.
+bool SaveObjectToFile(const TPersistent& Instance, const std::u16string& FileName, bool AsText);

@@ -12,7 +12,7 @@ const std::string Constructed = "object Settings: TSettings\r\n  Filter_Message 
 
 TEST(ObjectFile, SavingWithoutATargetMovesTheTemporaryFileIntoPlace) {
   TTempFolder Folder;
-  SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true);
+  EXPECT_TRUE(SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true));
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), Constructed);
   EXPECT_FALSE(Exists(Folder / u"RemoteSender.$$$"));
 }
@@ -23,9 +23,18 @@ TEST(ObjectFile, SavingOverAFileReplacesItAndLeavesNoTemporaryFile) {
   WriteWholeFile(Folder / u"RemoteSender.$$$", "left from before");
   TSettings Settings;
   Settings.SetHost(u"pc");
-  SaveObjectToFile(Settings, Folder / u"RemoteSender.cfg", true);
+  EXPECT_TRUE(SaveObjectToFile(Settings, Folder / u"RemoteSender.cfg", true));
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), SaveToString(Settings, true));
   EXPECT_FALSE(Exists(Folder / u"RemoteSender.$$$"));
+}
+
+TEST(ObjectFile, AReplacementThatFailsSaysWhyAndLeavesTheWholeTemporaryFile) {
+  TTempFolder Folder;
+  ASSERT_TRUE(CreateDirectoryW(Wide(Folder / u"RemoteSender.cfg"), nullptr));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.$$$"), Constructed);
 }
 
 TEST(ObjectFile, ATemporaryFileThatCannotBeCreatedLeavesTheTarget) {
