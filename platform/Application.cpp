@@ -77,7 +77,18 @@ void TApplication::Finish() {
   RunOnEnd();
 }
 
+void TApplication::CreatingForms() { FCreatingForms = true; }
+
+void TApplication::FormsCreated() {
+  FCreatingForms = false;
+  if (std::exchange(FEndSessionDue, false)) EndSession();
+}
+
 void TApplication::EndSession() {
+  if (FCreatingForms) {
+    FEndSessionDue = true;
+    return;
+  }
   if (FEndingSession) return;
   FEndingSession = true;
   DebugTrail(u"TApplication: the session ends");
@@ -107,7 +118,9 @@ int RunProgram(const std::function<void()>& CreateForms, std::function<void()> A
   App.OnEnd = std::move(AtEnd);
   int Result = 0;
   try {
+    App.CreatingForms();
     CreateForms();
+    App.FormsCreated();
     App.Run();
   } catch (const std::exception& E) {
     App.ShowException(E);

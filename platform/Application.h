@@ -59,6 +59,12 @@ public:
   void EndSession();
   bool EndingSession() const { return FEndingSession; }
 
+  // Around the creation of the program's forms (RunProgram): an end of the session that comes
+  // meanwhile (a message sent to a form while another is still being made) waits until the
+  // forms are there, so that OnEnd never runs under a form's constructor.
+  void CreatingForms();
+  void FormsCreated();
+
 private:
   void ReleaseForms();
   void RunOnEnd();
@@ -67,6 +73,8 @@ private:
   bool FTerminated = false;
   bool FShowingException = false;
   bool FEndingSession = false;
+  bool FCreatingForms = false;
+  bool FEndSessionDue = false;  // the session ended while the forms were being made
   std::vector<std::unique_ptr<TForm>> FForms;
 };
 

@@ -15,14 +15,16 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
              .ExStyle = WS_EX_TOOLWINDOW,
              .Icon = LoadLargeIcon(Params.IconId)}),
       FPopupMenu(&Own(std::make_unique<TMenu>(Params.MenuId))),
-      FTrayIcon(&Own(std::make_unique<TTrayIcon>(TTrayIcon::TParams{
-          .Owner = Handle(),
-          .Icon = LoadSmallIcon(Params.IconId, WindowDpi(Handle())),
-          .Hint = Params.Hint,
-          .Guid = Params.Guid,
-          .PopupMenu = FPopupMenu->Popup(),
-      }))),
       FTranslation(Params.Captions) {
+  // Adding the icon waits for the notification area, and a message sent to this window meanwhile
+  // (the session's end) is handled then: it finds no icon yet.
+  FTrayIcon = &Own(std::make_unique<TTrayIcon>(TTrayIcon::TParams{
+      .Owner = Handle(),
+      .Icon = LoadSmallIcon(Params.IconId, WindowDpi(Handle())),
+      .Hint = Params.Hint,
+      .Guid = Params.Guid,
+      .PopupMenu = FPopupMenu->Popup(),
+  }));
   FTranslation.Bind(Params.Name, u"Caption", WindowCaption(Handle()));
   FTranslation.Bind(Params.TrayIconName, u"Hint", TrayIconHint(*FTrayIcon));
   for (const auto& [Name, Id] : Params.MenuItems)
@@ -39,7 +41,7 @@ void TTrayForm::ApplyUILanguage() {
 }
 
 LRESULT TTrayForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (!Released() && FTrayIcon->HandleMessage(Msg, WParam, LParam)) return 0;
+  if (!Released() && FTrayIcon && FTrayIcon->HandleMessage(Msg, WParam, LParam)) return 0;
   switch (Msg) {
     case WM_COMMAND:
       // A command still queued when the form was released would reach freed parts.

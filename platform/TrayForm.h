@@ -49,7 +49,7 @@ protected:
   void ApplyUILanguage();
 
   TMenu* FPopupMenu;
-  TTrayIcon* FTrayIcon;
+  TTrayIcon* FTrayIcon = nullptr;  // none until it is added
 
 private:
   TTranslationDispatcher FDispatcher;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/Application.h"
@@ -132,6 +133,22 @@ TEST(Application, AnErrorAtTheSessionsEndOpensNoBoxAndTheEndGoesOn) {
   MSG Quit;
   while (PeekMessageW(&Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+}
+
+// The session's end can come while a program's forms are still being made (a message sent to
+// the first while the second is made): before, the end's step then ran at once and freed what
+// the next form's constructor used, and the program crashed.
+TEST(Application, AnEndOfTheSessionWhileTheFormsAreMadeWaitsForThem) {
+  std::vector<std::string> Steps;
+  const int Code = RunProgram(
+      [&] {
+        Application->EndSession();
+        Steps.push_back(Application->EndingSession() ? "ended too soon" : "first form");
+        Steps.push_back("second form");
+      },
+      [&] { Steps.push_back("end step"); });
+  EXPECT_EQ(Code, 0);
+  EXPECT_EQ(Steps, (std::vector<std::string>{"first form", "second form", "end step"}));
 }
 
 }  // namespace
