@@ -30,6 +30,8 @@ ManifestDPIAware true
 !define PORT 19151
 !define HELPER "$PLUGINSDIR\setuphelper.exe"
 !define MENU "$SMPROGRAMS\${PRODUCT}"
+; What echopoint reads at its start: the network (or adapter) it listens on, from /LISTEN=.
+!define SETTINGS_KEY "Software\${PRODUCT}"
 !define LOG "$APPDATA\${PRODUCT}\setup.log"  ; $APPDATA of all users: C:\ProgramData
 
 ; Exit codes; 1 is a cancel by the user, 2 any other stop (its reason in the log).
@@ -75,6 +77,8 @@ Var CasterLine  ; the finish page's line for each program and for the firewall r
 Var PointLine
 Var FirewallLine
 Var FinishText
+Var Listen  ; /LISTEN='s value, when given
+Var ListenGiven
 
 !define MUI_CUSTOMFUNCTION_ABORT OnCancel
 !define MUI_CUSTOMFUNCTION_UNABORT un.OnCancel
@@ -469,6 +473,7 @@ Section "-Finish"
   ${EndIf}
   WriteUninstaller "$INSTDIR\uninstall.exe"
   Call WriteAppsEntry
+  Call WriteListenSetting
   ${If} ${SectionIsSelected} ${SecCaster}
     !insertmacro Log "installed echocaster into $INSTDIR"
   ${EndIf}
@@ -495,6 +500,7 @@ Section "Uninstall"
   RMDir "${MENU}"
   Delete /REBOOTOK "$INSTDIR\echoprobe.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${SETTINGS_KEY}"
   ; Run in place (_?=), the uninstaller cannot delete itself: then it and the folder stay.
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
@@ -504,6 +510,50 @@ Section "Uninstall"
     !insertmacro Log "removed everything from $INSTDIR"
   ${EndIf}
 SectionEnd
+
+; /LISTEN='s value from the parameters in $1: up to the next option, quoted or not
+; ("/LISTEN=Ethernet 2", /LISTEN="Ethernet 2"). GetOptions would end it at its first "/".
+Function ReadListenOption
+  StrCpy $2 " $1"
+  !insertmacro IndexOf $2 ' /LISTEN=' $3
+  !insertmacro IndexOf $2 ' "/LISTEN=' $4
+  ${If} $3 >= 0
+    IntOp $3 $3 + 9
+  ${ElseIf} $4 >= 0
+    IntOp $3 $4 + 10
+  ${Else}
+    Return
+  ${EndIf}
+  StrCpy $ListenGiven 1
+  StrCpy $Listen $2 "" $3
+  !insertmacro IndexOf $Listen ' /' $3
+  !insertmacro IndexOf $Listen ' "/' $4
+  ${If} $4 >= 0
+  ${AndIf} $4 < $3
+  ${OrIf} $3 < 0
+    StrCpy $3 $4
+  ${EndIf}
+  ${If} $3 >= 0
+    StrCpy $Listen $Listen $3
+  ${EndIf}
+  !insertmacro OneLine $Listen
+  ${WordReplace} $Listen '"' "" "+" $Listen
+FunctionEnd
+
+; /LISTEN=NETWORK names the network echopoint listens on (or an adapter's name), read at its
+; start; /LISTEN= with nothing removes it; without /LISTEN= it stays as it is.
+Function WriteListenSetting
+  ${IfNot} $ListenGiven == 1
+    Return
+  ${EndIf}
+  ${If} $Listen == ""
+    DeleteRegValue HKLM "${SETTINGS_KEY}" "Listen"
+    !insertmacro Log "echopoint listens as without a network named (/LISTEN= empty)"
+  ${Else}
+    WriteRegStr HKLM "${SETTINGS_KEY}" "Listen" "$Listen"
+    !insertmacro Log "echopoint listens on the network named: $Listen"
+  ${EndIf}
+FunctionEnd
 
 ; The Apps entry: the product's name, version, publisher, the installed program's icon, the size.
 Function WriteAppsEntry
@@ -753,6 +803,7 @@ Function .onInit
       !insertmacro Refuse ${EXIT_UNKNOWN_ROLE} "unknown role /ROLE=$2: give /ROLE=operates, /ROLE=follows or /ROLE=both" "$(NoRole)"
       Quit
   ${EndSwitch}
+  Call ReadListenOption
   Call NameChosenPrograms
 FunctionEnd
 

@@ -99,12 +99,13 @@ LangString NoFirewallRule ${LANG_GERMAN} "Die Windows-Firewall hat die Regel nic
 
 LangString Usage ${LANG_ENGLISH} "${PRODUCT_NAME} ${VERSION} setup$\r$\n\
 $\r$\n  \
-$EXEFILE [/S] [/ROLE=operates|follows|both] [/D=FOLDER]$\r$\n\
+$EXEFILE [/S] [/ROLE=operates|follows|both] [/LISTEN=NETWORK] [/D=FOLDER]$\r$\n\
 $\r$\n  \
 /S          silent: no window, no questions$\r$\n  \
 /ROLE=      the PC's role: operates (echocaster, where Cantivo is$\r$\n              \
 operated), follows (echopoint, every other PC) or both;$\r$\n              \
 without it an upgrade keeps the installed role$\r$\n  \
+/LISTEN=    echopoint's network (192.168.10.0/24) or adapter's name$\r$\n  \
 /D=FOLDER   the folder, last and without quotes$\r$\n              \
 (default $PROGRAMFILES64\${PRODUCT})$\r$\n\
 $\r$\n\
@@ -116,21 +117,21 @@ user's session, 9 a newer version is installed.$\r$\n\
 Log: ${LOG}$\r$\n"
 LangString Usage ${LANG_GERMAN} "${PRODUCT_NAME} ${VERSION} Installation$\r$\n\
 $\r$\n  \
-$EXEFILE [/S] [/ROLE=operates|follows|both] [/D=ORDNER]$\r$\n\
+$EXEFILE [/S] [/ROLE=operates|follows|both] [/LISTEN=NETZ] [/D=ORDNER]$\r$\n\
 $\r$\n  \
 /S          still: kein Fenster, keine Fragen$\r$\n  \
 /ROLE=      die Rolle des PCs: operates (echocaster, wo Cantivo bedient$\r$\n              \
 wird), follows (echopoint, jeder andere PC) oder both; ohne$\r$\n              \
 sie behält ein Update die installierte Rolle$\r$\n  \
+/LISTEN=    echopoints Netz (192.168.10.0/24) oder Adaptername$\r$\n  \
 /D=ORDNER   der Ordner, zuletzt und ohne Anführungszeichen$\r$\n              \
 (sonst $PROGRAMFILES64\${PRODUCT})$\r$\n\
 $\r$\n\
 Darauf warten: start /wait $\"$\" $EXEFILE /S /ROLE=follows$\r$\n\
-Exit-Codes: 0 installiert, 1 abgebrochen, 2 wegen eines Fehlers beendet,$\r$\n\
-3 installiert ohne Firewall-Regel, 4 kein Administrator, 5 keine Rolle$\r$\n\
-angegeben, 6 unbekannte Rolle, 7 ein Programm endete nicht, 8 ein Programm$\r$\n\
-läuft in der Sitzung eines anderen Benutzers, 9 eine neuere Version ist$\r$\n\
-installiert.$\r$\n\
+Exit-Codes: 0 installiert, 1 abgebrochen, 2 ein Fehler, 3 installiert ohne$\r$\n\
+Firewall-Regel, 4 kein Administrator, 5 keine Rolle angegeben, 6 unbekannte$\r$\n\
+Rolle, 7 ein Programm endete nicht, 8 ein Programm läuft in einer anderen$\r$\n\
+Sitzung, 9 eine neuere Version ist installiert.$\r$\n\
 Protokoll: ${LOG}$\r$\n"
 
 LangString UnUsage ${LANG_ENGLISH} "${PRODUCT_NAME} ${VERSION} uninstall$\r$\n\

@@ -261,6 +261,26 @@ std::string NotHeardAdvice(bool OthersHear) {
               "echoprobe hall zeigt den ganzen Saal"});
 }
 
+// Where echopoint chooses to listen: the setup's network, or its own rule.
+void ListenSetting(TReport& Report, const TStatusFacts& Facts) {
+  const std::string Label = Say({"network", "Netz"});
+  if (Facts.ListenSetting.empty())
+    return Report.Finding(Label, Say({"none named: echopoint takes the first address of a hardware adapter, else the "
+                                      "first (echoprobe adapters; the setup's /LISTEN= names another)",
+                                      "keins genannt: echopoint nimmt die erste Adresse eines Hardware-Adapters, "
+                                      "sonst die erste (echoprobe adapters; /LISTEN= des Setups nennt ein anderes)"}));
+  if (!Facts.ListenSettingValid)
+    return Report.Finding(Label,
+                          Say({"the setup's %1 is neither a network nor an adapter's name: run the setup again with "
+                               "a right /LISTEN= (such as /LISTEN=192.168.10.0/24)",
+                               "%1 des Setups ist weder ein Netz noch der Name eines Adapters: das Setup erneut mit "
+                               "einem richtigen /LISTEN= ausf\303\274hren (etwa /LISTEN=192.168.10.0/24)"},
+                              {Facts.ListenSetting}),
+                          true);
+  Report.Finding(Label, Say({"%1, named by the setup (/LISTEN=)", "%1, vom Setup genannt (/LISTEN=)"},
+                            {Facts.ListenSetting}));
+}
+
 void Hearing(TReport& Report, const TStatusFacts& Facts) {
   const THearing& Hearing = Facts.Hearing;
   const std::string Listens = Say({"listening", "horcht"}), Last = Say({"last text", "letzter Text"});
@@ -310,6 +330,7 @@ TStatusReport StatusReport(const TStatusFacts& Facts) {
   if (!Role || Point) {
     Messages(Report, Facts, Point);
     Port(Report, Facts, Point);
+    ListenSetting(Report, Facts);
     if (Facts.Hearing.Asked) Hearing(Report, Facts);
     FirewallRule(Report, Facts, Point);
   }

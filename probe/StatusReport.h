@@ -40,6 +40,9 @@ struct TStatusFacts {
   TFirewallFinding FirewallRule;  // the inbound rule "echopoint"
   TFirewallFinding ProbeRule;     // the inbound rule "echoprobe", which lets hall hear the answers
   THearing Hearing;
+  // The network the setup named for echopoint (/LISTEN=), as written; whether echopoint can read it.
+  std::string ListenSetting;
+  bool ListenSettingValid = true;
 };
 
 // The role the verdict is given for: --role, else the installed programs'; none when neither.

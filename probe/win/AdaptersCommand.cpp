@@ -107,7 +107,14 @@ void PrintRule(const TEchopointBinding& Binding) {
                  "echopoint bindet sich an die erste IPv4-Adresse im Netz, das das Setup nennt (/LISTEN=), sonst "
                  "an die erste eines Hardware-Adapters, sonst an die erste \303\274berhaupt; einmal gebunden, "
                  "bleibt es dort, solange die Adresse da ist."}));
-  if (Binding.Setting.Empty()) {
+  if (Binding.Setting.Empty() && !Binding.SettingValue.empty()) {
+    PrintLine(Say({"The setup's value %1 is neither a network (such as 192.168.10.0/24) nor an adapter's name: "
+                   "echopoint binds as if none were named. Run the setup again with a right /LISTEN=.",
+                   "Der Wert %1 des Setups ist weder ein Netz (etwa 192.168.10.0/24) noch der Name eines Adapters: "
+                   "echopoint bindet sich, als w\303\244re keines genannt. Das Setup erneut mit einem richtigen "
+                   "/LISTEN= ausf\303\274hren."},
+                  {Utf8Encode(Binding.SettingValue)}));
+  } else if (Binding.Setting.Empty()) {
     PrintLine(Say({"The setup named no network.", "Das Setup nennt kein Netz."}));
   } else if (Binding.Adapter && Binding.Reason == TChoiceReason::Setting) {
     PrintLine(Say({"The setup named %1.", "Das Setup nennt %1."}, {Utf8Encode(Binding.Setting.Text())}));

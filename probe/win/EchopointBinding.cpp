@@ -9,7 +9,7 @@
 std::string TEchopointBinding::AdapterName() const { return Adapter ? Utf8Encode(Adapters[*Adapter].Name) : ""; }
 
 TEchopointBinding EchopointBinding() {
-  TEchopointBinding Result = {Adapters(true), ReadListenSetting(), std::nullopt, std::nullopt};
+  TEchopointBinding Result = {Adapters(true), ReadListenValue(), ReadListenSetting(), std::nullopt, std::nullopt};
   std::vector<TCandidateSource> Sources;
   const std::vector<TBindingCandidate> List = BindingCandidates(Result.Adapters, &Sources);
   const std::optional<std::size_t> Chosen = ChooseBinding(List, Result.Setting);

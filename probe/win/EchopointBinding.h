@@ -11,7 +11,8 @@
 
 struct TEchopointBinding {
   std::vector<TAdapter> Adapters;  // with the names users see
-  TListenSetting Setting;
+  std::u16string SettingValue;     // as the setup wrote it
+  TListenSetting Setting;          // none also where the value is neither a network nor a name
   // The adapter and the address of it that echopoint binds, and why; none: it binds to any address.
   std::optional<std::size_t> Adapter;
   std::optional<std::size_t> Address;

@@ -13,6 +13,7 @@
 #include "probe/win/Processes.h"
 #include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
+#include "transport/win/ListenSetting.h"
 
 namespace {
 
@@ -88,6 +89,9 @@ TStatusFacts Facts(const TCommandLine& Line) {
   Facts.RemoteSender = MailSlotFinding(u"Cantivo\\RemoteSender");
   Facts.Messages = MailSlotFinding(u"Cantivo\\Messages");
   FindPortHolders(Facts);
+  const std::u16string Listen = ReadListenValue();
+  Facts.ListenSetting = Utf8Encode(Listen);
+  Facts.ListenSettingValid = TListenSetting::Parse(Listen).has_value();
   AskEchopoint(Facts);
   const std::optional<TRole> Role = StatusRole(Facts);
   if (!Role || NeedsEchopoint(*Role)) Facts.FirewallRule = FirewallRules(u"echopoint");

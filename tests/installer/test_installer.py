@@ -35,6 +35,7 @@ NAME = ENV["CV_PRODUCT_NAME"]  # the product's name; PRODUCT names its folders
 FOLDER = "C:\\Program Files\\" + PRODUCT
 RUN_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
+SETTINGS_KEY = "HKLM\\Software\\" + PRODUCT  # what echopoint reads at its start
 ROLES = {1: ("operates", ["echocaster"]), 2: ("follows", ["echopoint"]), 3: ("both", ["echocaster", "echopoint"])}
 ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow program="%s\\echopoint.exe" '
             'protocol=UDP localport=19151 remoteip=localsubnet profile=any enable=yes' % FOLDER)
@@ -283,6 +284,7 @@ class Setup(unittest.TestCase):
                 code, out = self.wine_in(locale, 1, ENV["CV_SETUP"], "/?")
                 self.assertEqual(code, 0)
                 self.assertIn("/ROLE=operates|follows|both", out)
+                self.assertIn("/LISTEN=", out)
                 for word in words:
                     self.assertIn(word, out)
         self.assertIsNone(self.installed(1))
@@ -417,6 +419,29 @@ class Setup(unittest.TestCase):
         self.assertEqual(self.netsh_calls(1), PROBE_RULE + [ADD_RULE] + PROBE_RULE)  # PC 1 operated before
         self.assert_started(1, ROLES[3][1])
 
+    def test_4_the_network_named_for_echopoint_is_written_kept_and_removed(self):
+        # (the command line's /LISTEN=, what the key then holds, the log's line)
+        steps = [
+            (["/LISTEN=192.168.10.0/24"], {"Listen": "192.168.10.0/24"},
+             "echopoint listens on the network named: 192.168.10.0/24"),
+            ([], {"Listen": "192.168.10.0/24"}, None),  # an upgrade without it keeps it
+            (["/LISTEN=Ethernet 2"], {"Listen": "Ethernet 2"}, "echopoint listens on the network named: Ethernet 2"),
+            (["/LISTEN=10.1.0.0/16", "/ROLE=both"], {"Listen": "10.1.0.0/16"},
+             "echopoint listens on the network named: 10.1.0.0/16"),  # ends where the next option begins
+            (["/LISTEN="], {}, "echopoint listens as without a network named (/LISTEN= empty)"),
+        ]
+        for args, values, line in steps:
+            with self.subTest(args=args):
+                code, lines = self.setup_logged(3, ENV["CV_SETUP"], *args)
+                self.assertEqual(code, 0, lines)
+                self.assertEqual(self.registry(3, SETTINGS_KEY) or {}, values)
+                logged = [entry for entry in lines if "echopoint listens" in entry]
+                self.assertEqual(logged, ["setup %s: %s" % (VERSION, line)] if line else [])
+        if PROBE:
+            self.setup(3, ENV["CV_SETUP"], "/LISTEN=10.99.0.0/16")
+            code, out = self.lan.wine(3, FOLDER + "\\echoprobe.exe", "adapters")
+            self.assertIn("The setup named 10.99.0.0/16, but no adapter that is up has an address there", out)
+
     def test_5_silent_uninstall_removes_everything_it_added(self):
         # Its usage first, printed when run in place (a handed-over copy has no console to print into).
         code, out = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/?", *("_?=" + FOLDER).split(" "))
@@ -431,6 +456,7 @@ class Setup(unittest.TestCase):
                 self.assertTrue(until(lambda: self.installed(host) is None, 60),
                                 "left: %s; the log's end: %s" % (self.installed(host), self.log(host)[-3:]))
                 self.assertTrue(until(lambda: self.registry(host, UNINSTALL_KEY) is None, 30))
+                self.assertIsNone(self.registry(host, SETTINGS_KEY))
                 menu, run = self.before[host]
                 self.assertTrue(until(lambda: self.start_menu(host) == menu, 10), self.start_menu(host))
                 self.assertEqual(self.registry(host, RUN_KEY) or {}, run)

@@ -73,6 +73,7 @@ TEST(StatusReport, AFineFollowingPCHearsNoAlarmAboutWhatOnlyTheOperatedPCNeeds) 
   for (const char* Present : {"  echopoint             running (pid 32)\n",
                               "  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n",
                               "  UDP port 19151        held by echopoint.exe (pid 32) on 198.18.0.2\n",
+                              "  network               none named: echopoint takes the first address of a",
                               "  listening             on 198.18.0.2 (eth0) since 10:02:00\n",
                               "  last text             at 10:05:27 (3 s ago) from 198.18.0.1\n",
                               "  firewall rule         \"echopoint\" lets echopoint hear UDP port 19151\n",
@@ -211,6 +212,29 @@ TEST(StatusReport, EachProblemOfARoleIsNamedAndFailsTheCheck) {
         << C.Name << "\n"
         << Text(Report);
   }
+}
+
+TEST(StatusReport, SaysWhichNetworkTheSetupNamedForEchopoint) {
+  struct Case {
+    const char* Value;
+    bool Valid;
+    const char* Finding;
+    int ExitCode;
+  } Cases[] = {
+      {"192.168.10.0/24", true, "  network               192.168.10.0/24, named by the setup (/LISTEN=)\n", ExitOk},
+      {"Ethernet 2", true, "  network               Ethernet 2, named by the setup (/LISTEN=)\n", ExitOk},
+      {"192.168.10.0/33", false,
+       "  network               PROBLEM: the setup's 192.168.10.0/33 is neither a network nor an", ExitProblem},
+  };
+  for (const Case& C : Cases) {
+    TStatusFacts Facts = FollowingPC();
+    Facts.ListenSetting = C.Value;
+    Facts.ListenSettingValid = C.Valid;
+    const TStatusReport Report = StatusReport(Facts);
+    EXPECT_TRUE(Has(Report, C.Finding)) << C.Value << "\n" << Text(Report);
+    EXPECT_EQ(Report.ExitCode, C.ExitCode) << C.Value;
+  }
+  EXPECT_FALSE(Has(StatusReport(OperatedPC()), "network ")) << "asked on a PC that does not follow";
 }
 
 TEST(StatusReport, AFineOperatedPCIsNotAskedAboutEchopointsNeeds) {

@@ -6,6 +6,9 @@
 constexpr const char16_t* CVSettingsKey = u"Software\\echocaster";
 constexpr const char16_t* CVListenValue = u"Listen";
 
+// The value as the setup wrote it; empty when there is none.
+std::u16string ReadListenValue();
+
 // None when there is no value; a value that is neither a network nor an adapter's name leaves
 // a debug trail line and counts as none.
 TListenSetting ReadListenSetting();
