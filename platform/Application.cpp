@@ -77,23 +77,15 @@ void TApplication::Finish() {
   RunOnEnd();
 }
 
-void TApplication::CreatingForms() { FCreatingForms = true; }
-
-void TApplication::FormsCreated() {
-  FCreatingForms = false;
-  if (std::exchange(FEndSessionDue, false)) EndSession();
-}
-
 void TApplication::EndSession() {
-  if (FCreatingForms) {
-    FEndSessionDue = true;
-    return;
-  }
   if (FEndingSession) return;
   FEndingSession = true;
   DebugTrail(u"TApplication: the session ends");
-  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->EndModal();
-  for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->Release();
+  // While the forms are made, none is released under its constructor: Finish releases them.
+  if (!FCreatingForms) {
+    for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->EndModal();
+    for (auto Form = FForms.rbegin(); Form != FForms.rend(); ++Form) (*Form)->Release();
+  }
   RunOnEnd();
   Terminate();
 }
@@ -118,9 +110,9 @@ int RunProgram(const std::function<void()>& CreateForms, std::function<void()> A
   App.OnEnd = std::move(AtEnd);
   int Result = 0;
   try {
-    App.CreatingForms();
+    App.FCreatingForms = true;
     CreateForms();
-    App.FormsCreated();
+    App.FCreatingForms = false;
     App.Run();
   } catch (const std::exception& E) {
     App.ShowException(E);

@@ -55,17 +55,14 @@ public:
   // without waiting for anything: every modal loop ends and its form hides, the forms are
   // released (FormDestroy, the last created first), OnEnd runs, and the loop is told to end.
   // The components go after the loop, as at every end: this may run inside a wait of their own
-  // code, which goes on once this returns.
+  // code, which goes on once this returns. While RunProgram makes the forms, none is released
+  // under its constructor: OnEnd runs, the loop never starts, and Finish releases them.
   void EndSession();
   bool EndingSession() const { return FEndingSession; }
 
-  // Around the creation of the program's forms (RunProgram): an end of the session that comes
-  // meanwhile (a message sent to a form while another is still being made) waits until the
-  // forms are there, so that OnEnd never runs under a form's constructor.
-  void CreatingForms();
-  void FormsCreated();
-
 private:
+  friend int RunProgram(const std::function<void()>& CreateForms, std::function<void()> AtEnd);
+
   void ReleaseForms();
   void RunOnEnd();
 
@@ -73,8 +70,9 @@ private:
   bool FTerminated = false;
   bool FShowingException = false;
   bool FEndingSession = false;
+  // Inside RunProgram's CreateForms: a message sent to a form while the next is made (Windows
+  // ending the session as the program starts) is handled there, and must be answered there.
   bool FCreatingForms = false;
-  bool FEndSessionDue = false;  // the session ended while the forms were being made
   std::vector<std::unique_ptr<TForm>> FForms;
 };
 

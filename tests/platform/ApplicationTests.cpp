@@ -136,19 +136,19 @@ TEST(Application, AnErrorAtTheSessionsEndOpensNoBoxAndTheEndGoesOn) {
 }
 
 // The session's end can come while a program's forms are still being made (a message sent to
-// the first while the second is made): before, the end's step then ran at once and freed what
-// the next form's constructor used, and the program crashed.
-TEST(Application, AnEndOfTheSessionWhileTheFormsAreMadeWaitsForThem) {
+// the first while the next is made). Windows may end the process once the end returns, so the
+// end's step runs then and there; the form under construction is not released under it, and
+// the loop never starts.
+TEST(Application, AnEndOfTheSessionWhileTheFormsAreMadeRunsTheEndStepAtOnce) {
   std::vector<std::string> Steps;
   const int Code = RunProgram(
       [&] {
         Application->EndSession();
-        Steps.push_back(Application->EndingSession() ? "ended too soon" : "first form");
-        Steps.push_back("second form");
+        Steps.push_back(Application->EndingSession() ? "forms made after the end" : "the end did not begin");
       },
       [&] { Steps.push_back("end step"); });
   EXPECT_EQ(Code, 0);
-  EXPECT_EQ(Steps, (std::vector<std::string>{"first form", "second form", "end step"}));
+  EXPECT_EQ(Steps, (std::vector<std::string>{"end step", "forms made after the end"}));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ OK_BUTTON = 7  # the dialog's OK in wininspect's list of its children
 ROLES = {1: ("operates", ["echocaster"]), 2: ("both", ["echocaster", "echopoint"]),
          3: ("follows", ["echopoint"]), 4: ("follows", ["echopoint"])}
 WIRE = 5
+TRAIL_FILE_BYTES = 256 * 1024  # a trail file's bound; the one before it is kept beside it
 WIFI = "10.78.0.3/24"
 SEQ = re.compile(r' Seq="(\d+)"')
 CRASH = re.compile(r"^wine: Unhandled", re.M)
@@ -518,23 +519,25 @@ class Day:
         for host in (2, 3, 4):
             print("PC %d: echopoint listened on %s" % (host, ", ".join(
                 "%s at %.1f s" % (address, t - STARTED) for t, address in self.hall.listened[host]) or "-"))
-        self.trail_files()
-        return met
+        return self.trail_files() and met
 
     def trail_files(self):
-        """What each program's trail file per user holds at the day's end (echoprobe log shows it)."""
-        for host in ROLES:
-            try:
-                folder = os.path.join(self.hall.lan.local_app_data(host)[1], "echocaster")
-            except RuntimeError:
-                continue
-            for program in ("echocaster", "echopoint"):
+        """What each program's trail file per user holds at the day's end (echoprobe log shows it);
+        True when each is within its bound and holds the day's session ends and echopoint's bindings."""
+        whole = True
+        for host, (_, programs) in ROLES.items():
+            folder = os.path.join(self.hall.lan.local_app_data(host)[1], "echocaster")
+            for program in programs:
                 paths = [os.path.join(folder, program + end) for end in (".1.log", ".log")]
                 text = b"".join(open(path, "rb").read() for path in paths if os.path.exists(path))
-                if text:
-                    print("PC %d: %s's trail %d bytes, %d lines, %d 'listening on', %d session ends" % (
-                        host, program, len(text), text.count(b"\n"), text.count(b"TCVUDPReceiver: listening on"),
-                        text.count(b"TApplication: the session ends")))
+                listening = text.count(b"TCVUDPReceiver: listening on")
+                ends = text.count(b"TApplication: the session ends")
+                print("PC %d: %s's trail %d bytes, %d lines, %d 'listening on', %d session ends" % (
+                    host, program, len(text), text.count(b"\n"), listening, ends))
+                if len(text) > 2 * TRAIL_FILE_BYTES or not ends or (program == "echopoint" and not listening):
+                    print("PC %d: %s's trail is over its bound or misses the day's events" % (host, program))
+                    whole = False
+        return whole
 
 
 def table(rows, hall):
