@@ -177,6 +177,8 @@ class Probe(Programs, unittest.TestCase):
                                  out)
                 self.assertEqual(code, EXIT_OK if follows else EXIT_PROBLEM, out)
                 self.assertEqual("echopoint listens on virt0 only" in out, not follows, out)
+                fix = "To make echopoint listen on eth0, run the setup again with /LISTEN=198.18.0.0/24."
+                self.assertEqual(fix in out, not follows, out)
 
                 cantivo = self.start_receiver(3)
                 self.assertEqual(self.udp_sockets(3, "echopoint.exe"), ["0.0.0.0%%%s:19151" % adapter])

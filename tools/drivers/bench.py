@@ -34,6 +34,7 @@ RELAY_RCVBUF = 4 << 20
 LATENCY_SIZES = (10, 1024, 8185)  # 8185: the longest text a receiver takes (8192-byte datagrams)
 THROUGHPUT_SIZE = 64
 JUNK_RATE = 1000
+SETTLE_SECONDS = 10  # after its start echopoint reads its adapters for a few seconds, then sleeps
 SENDERS = {"ours": ("echocaster", OUT_SLOT), "relay": ("relaysend", "Bench\\RelayIn")}
 RECEIVERS_OF = {"ours": ("echopoint", IN_SLOT), "relay": ("relayrecv", "Bench\\RelayOut")}
 PORTS = {"ours": PORT, "relay": PORT + 1}
@@ -104,7 +105,7 @@ def latency_lan():
 
 
 def idle(pids, seconds):
-    print("\n== Idle: %d s without traffic, after start-up ==" % seconds)
+    print("\n== Idle: %d s without traffic, from %d s after the start ==" % (seconds, SETTLE_SECONDS))
     before = {k: (cpu_seconds(p), wakeups(p)) for k, p in pids.items()}
     time.sleep(seconds)
     for (name, role), pid in pids.items():
@@ -251,7 +252,7 @@ def main():
     if args.idle or args.rounds:
         lan, feeds, pids = latency_lan()
         try:
-            time.sleep(2)
+            time.sleep(SETTLE_SECONDS)
             if args.idle:
                 idle(pids, args.idle)
             if args.rounds:
