@@ -77,7 +77,7 @@ void TMulticastListener::Resume() {
 void TMulticastListener::HandOverQueued() {
   const ULONGLONG Until = GetTickCount64() + HandOverMs;
   for (TBinding& Binding : FBindings)
-    while (TakeQueued(Binding.Socket, Until)) HandOver();
+    while (TakeQueued(Binding.Socket, Until, MaxBatch)) HandOver();
   HandOver();
 }
 
@@ -116,18 +116,23 @@ bool TMulticastListener::ReceiveAll() {
 }
 
 // Hands over every datagram queued on Socket; false when a receive failed. The receive that
-// finds none re-arms the readiness event.
+// finds none re-arms the readiness event. The first datagram goes over alone, at once, so that
+// a text never waits for that receive; what came meanwhile follows in batches.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  while (!FStopping && TakeQueued(Socket, Never)) HandOver();
+  std::size_t Limit = 1;
+  while (!FStopping && TakeQueued(Socket, Never, Limit)) {
+    HandOver();
+    Limit = MaxBatch;
+  }
   HandOver();
   return FStopping || WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
-// Takes what Socket holds into the batch until it is full (true) or the socket holds no more
-// or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too long
-// comes without its bytes.
-bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until) {
-  while (FBatchSize < MaxBatch) {
+// Takes what Socket holds into the batch until it holds Limit (true) or the socket holds no
+// more or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too
+// long comes without its bytes.
+bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until, std::size_t Limit) {
+  while (FBatchSize < Limit) {
     if (GetTickCount64() >= Until) return false;
     sockaddr_in From;
     const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);

@@ -1,8 +1,9 @@
 #pragma once
 // Listens to a multicast group on one socket per binding, with one thread for all of them,
-// and hands what arrives synchronously to the thread that created the listener: every
-// datagram the sockets hold goes over together, in arrival order, in one call of the handler,
-// which runs there (inside its message loop) while the listening thread waits for it.
+// and hands what arrives synchronously to the thread that created the listener: the first
+// datagram after a wait at once, then every datagram the sockets hold together, in arrival
+// order, in one call of the handler, which runs there (inside its message loop) while the
+// listening thread waits for it.
 // The thread sleeps until a datagram, its stop, its owner's notice or the wake-up its owner
 // asked for. Listening lasts from construction to Stop (and again from Resume) or destruction:
 // a failed wait or receive leaves a debug trail line and is tried again after a pause.
@@ -77,7 +78,7 @@ private:
   DWORD WaitTime() const;
   bool ReceiveAll();
   bool ReceiveQueued(TUdpSocket& Socket);
-  bool TakeQueued(TUdpSocket& Socket, ULONGLONG Until);
+  bool TakeQueued(TUdpSocket& Socket, ULONGLONG Until, std::size_t Limit);
   void HandOver();
   void Retry(const char16_t* Call);
   void Wake(bool Failed);

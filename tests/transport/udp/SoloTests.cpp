@@ -11,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
@@ -22,6 +24,7 @@
 #include "platform/Socket.h"
 #include "platform/Window.h"
 #include "tests/transport/udp/ReceiverProbe.h"
+#include "support/Utf8.h"
 #include "transport/MulticastEndpoint.h"
 #include "transport/win/CVUDPSender.h"
 #include "transport/win/NetworkWatch.h"
@@ -383,6 +386,31 @@ TEST_F(SoloListenerWakes, OnlyAtItsStartWhileIdle) {
   Sender.Send(u"one");
   EXPECT_TRUE(PumpUntil([&] { return Datagrams == 1; }, 5000));
   EXPECT_EQ(Wakes, 1) << "a datagram woke the owner";
+}
+
+// What comes while the main thread handles a hand-over goes over in the next one, whole and in
+// order (one round trip for the lot, not one each).
+TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverTogetherInOrder) {
+  TWinsockSession Winsock;
+  TCVUDPSender Sender;
+  std::vector<std::vector<std::string>> Calls;
+  std::vector<std::string> Burst;
+  for (int I = 0; I < 100; ++I) Burst.push_back("text " + std::to_string(I));
+  TMulticastListener Listener({{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 20,
+                               [&](std::span<const TDatagram> Received) {
+                                 Calls.emplace_back();
+                                 for (const TDatagram& Datagram : Received)
+                                   Calls.back().emplace_back(Datagram.Data.begin() + 7, Datagram.Data.end());
+                                 if (Calls.size() == 1)
+                                   for (const std::string& Text : Burst) Sender.Send(AsciiToUnicode(Text));
+                               },
+                               nullptr});
+  Sender.Send(u"first");
+  ASSERT_TRUE(PumpUntil([&] { return Calls.size() >= 2; })) << Calls.size() << " hand-overs";
+  PumpFor(200);
+  EXPECT_EQ(Calls.size(), 2u);
+  EXPECT_EQ(Calls[0], std::vector<std::string>{"first"});
+  EXPECT_EQ(Calls[1], Burst);
 }
 
 }  // namespace
