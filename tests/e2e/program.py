@@ -144,3 +144,9 @@ class Programs:
         if program.window:
             self.assertTrue(program.wait_window(timeout), "%s shows no window on PC %d" % (name, host))
         return program
+
+    def udp_sockets(self, host, program):
+        """The local addresses ('0.0.0.0%eth0:19151' where bound to a device) of a program's UDP sockets."""
+        out = subprocess.run(self.lan.command(host, ["ss", "-uapnH"]), check=True, capture_output=True,
+                             text=True).stdout
+        return [line.split()[3] for line in out.splitlines() if '"%s"' % program in line]

@@ -130,12 +130,6 @@ class Probe(Programs, unittest.TestCase):
         """Sends each as one datagram from the PC; the sending port."""
         return wire.send(self.lan, host, hexes, ttl)
 
-    def udp_sockets(self, host, program):
-        """The local addresses ('0.0.0.0%eth0:19151' where bound to a device) of a program's UDP sockets."""
-        out = subprocess.run(self.lan.command(host, ["ss", "-uapnH"]), check=True, capture_output=True,
-                             text=True).stdout
-        return [line.split()[3] for line in out.splitlines() if '"%s"' % program in line]
-
     # PC 3's adapters: eth0 on the LAN, created first, and virt0, a virtual adapter.
     def add_virtual_adapter(self):
         h = self.lan.namespace(3)

@@ -8,7 +8,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import cantivo  # noqa: E402
 from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.lan import Lan  # noqa: E402
+from e2e.lan import Lan, until  # noqa: E402
 from e2e.program import Program, Programs  # noqa: E402
 
 RECEIVERS = (2, 3)
@@ -76,7 +76,11 @@ class System(Programs, unittest.TestCase):
             self.assertEqual([t for _, t in self.received(host, 1)], ["welcome back"])
 
     def test_second_receiver_reports_the_bind_error_and_stays_in_the_tray(self):
+        # The first holds the port before the second starts (on a busy machine its window can come
+        # first); the second is ended through its process: WM_CLOSE to the class may reach the first.
+        self.assertTrue(until(lambda: self.udp_sockets(2, "echopoint.exe"), 30), "the first echopoint does not listen")
         second = Program(self.lan, 2, "echopoint")
+        self.addCleanup(second.kill)
         boxes = self.lan.wait_boxes(2, 1, timeout=30)
         self.assertEqual(boxes, [("echopoint", "Could not bind socket. Address and port are already in use.")])
         self.lan.close_boxes(2)
@@ -85,7 +89,6 @@ class System(Programs, unittest.TestCase):
         self.write(["only once"])
         self.assertEqual([t for _, t in self.received(2, 1)], ["only once"])
         self.assertTrue(self.cantivo[2].silent(1))
-        second.kill()
 
     def test_exit_ends_the_receiver_and_later_texts_go_nowhere(self):
         started = time.time()
