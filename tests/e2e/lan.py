@@ -157,8 +157,9 @@ class Lan:
     def boxes(self, host):
         return [tuple(line.split("\t", 1)) for line in self.run(host, "wininspect", "boxes")[1].splitlines() if line]
 
-    def wait_boxes(self, host, count, timeout=10):
-        """The message boxes on a PC, once there are count of them or the time is up."""
+    def wait_boxes(self, host, count, timeout=30):
+        """The message boxes on a PC, once there are count of them or the time is up (a box of a
+        program that is still starting comes late on a busy machine)."""
         return polled(lambda: self.boxes(host), lambda boxes: len(boxes) >= count, timeout)
 
     def close_boxes(self, host):

@@ -81,7 +81,7 @@ class System(Programs, unittest.TestCase):
         self.assertTrue(until(lambda: self.udp_sockets(2, "echopoint.exe"), 30), "the first echopoint does not listen")
         second = Program(self.lan, 2, "echopoint")
         self.addCleanup(second.kill)
-        boxes = self.lan.wait_boxes(2, 1, timeout=30)
+        boxes = self.lan.wait_boxes(2, 1)
         self.assertEqual(boxes, [("echopoint", "Could not bind socket. Address and port are already in use.")])
         self.lan.close_boxes(2)
         time.sleep(1)
