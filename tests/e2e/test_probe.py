@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import constants, wire  # noqa: E402
 from e2e.cantivo import Cantivo, write  # noqa: E402
 from e2e.constants import LOCALES, RECEIVER, ROOT, datagram  # noqa: E402
-from e2e.lan import BUILD, Lan, until  # noqa: E402
+from e2e.lan import BUILD, Lan, polled, until  # noqa: E402
 from e2e.program import Program, Programs  # noqa: E402
 from e2e.setups import install_netsh_standin  # noqa: E402
 
@@ -175,7 +175,9 @@ class Probe(Programs, unittest.TestCase):
                 self.assertEqual(fix in out, not follows, out)
 
                 cantivo = self.start_receiver(3)
-                self.assertEqual(self.udp_sockets(3, "echopoint.exe"), ["0.0.0.0%%%s:19151" % adapter])
+                # its window shows before it binds: on a busy machine the socket comes a moment later
+                sockets = polled(lambda: self.udp_sockets(3, "echopoint.exe"), bool, 30)
+                self.assertEqual(sockets, ["0.0.0.0%%%s:19151" % adapter])
                 self.assertEqual(self.probe(1, "send", "follow me")[0], EXIT_OK)
                 if follows:
                     self.assertRegex(cantivo.next(10) or "", r" follow me$")
