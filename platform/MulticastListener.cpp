@@ -4,6 +4,8 @@
 #include "platform/SocketErrorText.h"
 #include "platform/SystemError.h"
 
+#include <utility>
+
 namespace {
 
 constexpr UINT WM_DATAGRAMS = WM_APP + 1;
@@ -25,24 +27,15 @@ TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params
   return Socket;
 }
 
-// Waits for Finished while running the messages other threads send to this one, so a thread
-// that waits in SendMessage for us can finish.
-void WaitServingSentMessages(HANDLE Finished) {
-  for (;;) {
-    MSG Msg;
-    PeekMessageW(&Msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    if (MsgWaitForMultipleObjects(1, &Finished, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0 + 1) return;
-  }
-}
-
 }  // namespace
 
 TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FIdle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
       FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT&) { return HandleMessage(Msg); }) {
-  if (!FReadable.Valid() || !FStop.Valid()) RaiseLastOSError();
+  if (!FReadable.Valid() || !FStop.Valid() || !FIdle.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
   Resume();
@@ -56,12 +49,14 @@ TMulticastListener::~TMulticastListener() {
   }
 }
 
+// Through the window, as when it is posted, so that a handler's error is reported the same way.
 void TMulticastListener::Stop() {
   if (!FThread) return;
   FStopping = true;
   SetEvent(FStop.Get());
-  WaitServingSentMessages(FThread->Finished());
+  WaitForSingleObject(FThread->Finished(), INFINITE);
   FThread.reset();
+  if (FPending) SendMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0);
 }
 
 // The readiness event is set once more, so that what came meanwhile is taken at once.
@@ -73,29 +68,39 @@ void TMulticastListener::Resume() {
   FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
-// Through the window, as from the thread, so that a handler's error is reported the same way.
 void TMulticastListener::HandOverQueued() {
   const ULONGLONG Until = GetTickCount64() + HandOverMs;
-  for (TBinding& Binding : FBindings)
-    while (TakeQueued(Binding.Socket, Until, MaxBatch)) HandOver();
-  HandOver();
+  for (TBinding& Binding : FBindings) {
+    while (GetTickCount64() < Until && TakeOne(Binding.Socket))
+      if (FFillingSize == MaxBatch) HandOverHere();
+  }
+  HandOverHere();
 }
 
 // Waits (on a readiness event rather than in select, which costs Wine several times as much)
-// only when no datagram is queued. The stop and the notice come before the sockets, so that a
-// steady stream does not keep them waiting. After the notice or a due wake-up the sockets are
-// tried all the same, so that one that has gone shows.
+// only when no datagram is queued. After the notice or a due wake-up the sockets are tried all
+// the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
   FWakeAt = GetTickCount64();
   while (!FStopping) {
-    const HANDLE Events[] = {FStop.Get(), FReadable.Get(), FParams.Notice};
-    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WaitTime());
+    const DWORD Ready = WaitForWork();
+    const bool Notified = FParams.Notice && Ready == WAIT_OBJECT_0 + 2;
     if (Ready == WAIT_FAILED) {
       Retry(u"wait");
-    } else if (ReceiveAll() && (Ready == WAIT_OBJECT_0 + 2 || GetTickCount64() >= FWakeAt)) {
+    } else if (ReceiveAll() && (Notified || GetTickCount64() >= FWakeAt)) {
       Wake(false);
     }
   }
+}
+
+// The stop and the notice come before the sockets, so that a steady stream does not keep them
+// waiting; the end of a hand-over counts while the thread holds what is to follow it.
+DWORD TMulticastListener::WaitForWork() {
+  HANDLE Events[4] = {FStop.Get(), FReadable.Get()};
+  DWORD Count = 2;
+  if (FParams.Notice) Events[Count++] = FParams.Notice;
+  if (FFillingSize > 0) Events[Count++] = FIdle.Get();
+  return WaitForMultipleObjects(Count, Events, FALSE, WaitTime());
 }
 
 DWORD TMulticastListener::WaitTime() const {
@@ -115,41 +120,61 @@ bool TMulticastListener::ReceiveAll() {
   return Received;
 }
 
-// Hands over every datagram queued on Socket; false when a receive failed. The receive that
-// finds none re-arms the readiness event. The first datagram goes over alone, at once, so that
-// a text never waits for that receive; what came meanwhile follows in batches.
+// Takes what Socket holds, passing it on whenever no hand-over is under way: the first
+// datagram after a wait at once, what came during a hand-over as soon as it is done. A full
+// batch waits for that. False when a receive failed; the receive that finds none re-arms the
+// readiness event.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  std::size_t Limit = 1;
-  while (!FStopping && TakeQueued(Socket, Never, Limit)) {
-    HandOver();
-    Limit = MaxBatch;
+  for (;;) {
+    if (FFillingSize == MaxBatch) {
+      const HANDLE Events[] = {FStop.Get(), FIdle.Get()};
+      WaitForMultipleObjects(2, Events, FALSE, INFINITE);
+    }
+    if (FStopping) return true;
+    if (FFillingSize > 0 && !FBusy) Post();
+    if (!TakeOne(Socket)) break;
   }
-  HandOver();
-  return FStopping || WSAGetLastError() == WSAEWOULDBLOCK;
+  const int Error = WSAGetLastError();
+  if (FFillingSize > 0 && !FBusy) Post();
+  return Error == WSAEWOULDBLOCK;
 }
 
-// Takes what Socket holds into the batch until it holds Limit (true) or the socket holds no
-// more or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too
-// long comes without its bytes.
-bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until, std::size_t Limit) {
-  while (FBatchSize < Limit) {
-    if (GetTickCount64() >= Until) return false;
-    sockaddr_in From;
-    const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);
-    if (!Received && WSAGetLastError() != WSAEMSGSIZE) return false;
-    if (FBatchSize == FBatch.size()) FBatch.emplace_back();
-    TDatagram& Next = FBatch[FBatchSize++];
-    Next.Data.assign(FReceived.begin(), Received ? FReceived.end() : FReceived.begin());
-    Next.From = From;
-    Next.TooLong = !Received;
-  }
+// Takes the next datagram Socket holds into the batch; false when it holds none or the receive
+// failed (WSAGetLastError tells which). A datagram too long comes without its bytes.
+bool TMulticastListener::TakeOne(TUdpSocket& Socket) {
+  sockaddr_in From;
+  const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);
+  if (!Received && WSAGetLastError() != WSAEMSGSIZE) return false;
+  if (FFillingSize == FFilling.size()) FFilling.emplace_back();
+  TDatagram& Next = FFilling[FFillingSize++];
+  Next.Data.assign(FReceived.begin(), Received ? FReceived.end() : FReceived.begin());
+  Next.From = From;
+  Next.TooLong = !Received;
   return true;
 }
 
-void TMulticastListener::HandOver() {
-  if (FBatchSize == 0) return;
+// The filled batch becomes the one handed over; the other, done with, is filled next.
+void TMulticastListener::PassOn() {
+  std::swap(FFilling, FPassed);
+  FPassedSize = std::exchange(FFillingSize, 0);
+  FBusy = true;
+  ResetEvent(FIdle.Get());
+  FPending = true;
+}
+
+// A post that fails is tried again until it succeeds or the thread stops (Stop then hands over).
+void TMulticastListener::Post() {
+  PassOn();
+  while (!PostMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0)) {
+    DebugTrail(u"TMulticastListener: PostMessage: " + SysErrorMessage(GetLastError()));
+    if (WaitForSingleObject(FStop.Get(), RetryPauseMs) == WAIT_OBJECT_0) return;
+  }
+}
+
+void TMulticastListener::HandOverHere() {
+  if (FFillingSize == 0) return;
+  PassOn();
   SendMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0);
-  FBatchSize = 0;
 }
 
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
@@ -168,6 +193,18 @@ void TMulticastListener::Wake(bool Failed) {
 
 bool TMulticastListener::HandleMessage(UINT Msg) {
   if (Msg != WM_DATAGRAMS) return false;
-  FParams.Handler(std::span<const TDatagram>(FBatch.data(), FBatchSize));
+  if (FPending.exchange(false)) Deliver();
   return true;
+}
+
+// The hand-over is done also when the handler raises.
+void TMulticastListener::Deliver() {
+  struct TDone {
+    TMulticastListener& Listener;
+    ~TDone() {
+      Listener.FBusy = false;
+      SetEvent(Listener.FIdle.Get());
+    }
+  } Done{*this};
+  FParams.Handler(std::span<const TDatagram>(FPassed.data(), FPassedSize));
 }

@@ -388,9 +388,9 @@ TEST_F(SoloListenerWakes, OnlyAtItsStartWhileIdle) {
   EXPECT_EQ(Wakes, 1) << "a datagram woke the owner";
 }
 
-// What comes while the main thread handles a hand-over goes over in the next one, whole and in
-// order (one round trip for the lot, not one each).
-TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverTogetherInOrder) {
+// What comes while the main thread handles a hand-over is taken meanwhile and goes over after
+// it, whole and in order, several texts a call (not one round trip each).
+TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverAfterItTogetherInOrder) {
   TWinsockSession Winsock;
   TCVUDPSender Sender;
   std::vector<std::vector<std::string>> Calls;
@@ -406,11 +406,18 @@ TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverTogetherInOrder) {
                                },
                                nullptr});
   Sender.Send(u"first");
-  ASSERT_TRUE(PumpUntil([&] { return Calls.size() >= 2; })) << Calls.size() << " hand-overs";
+  const auto After = [&] {
+    std::vector<std::string> Texts;
+    for (std::size_t I = 1; I < Calls.size(); ++I) Texts.insert(Texts.end(), Calls[I].begin(), Calls[I].end());
+    return Texts;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return After().size() >= Burst.size(); }))
+      << After().size() << " texts in " << Calls.size() << " hand-overs";
   PumpFor(200);
-  EXPECT_EQ(Calls.size(), 2u);
   EXPECT_EQ(Calls[0], std::vector<std::string>{"first"});
-  EXPECT_EQ(Calls[1], Burst);
+  EXPECT_EQ(After(), Burst);
+  EXPECT_TRUE(std::any_of(Calls.begin() + 1, Calls.end(), [](const auto& Call) { return Call.size() > 1; }))
+      << Calls.size() - 1 << " hand-overs for " << Burst.size() << " texts";
 }
 
 }  // namespace
