@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr UINT WM_DATAGRAMS = WM_APP + 1;
 constexpr DWORD RetryPauseMs = 1000;
 constexpr ULONGLONG HandOverMs = 1000;
 // Datagrams handed over at most in one call: a burst of short texts is a few calls, and a
@@ -33,8 +32,7 @@ TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      FIdle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
-      FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT&) { return HandleMessage(Msg); }) {
+      FIdle(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
   if (!FReadable.Valid() || !FStop.Valid() || !FIdle.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
@@ -49,14 +47,13 @@ TMulticastListener::~TMulticastListener() {
   }
 }
 
-// Through the window, as when it is posted, so that a handler's error is reported the same way.
 void TMulticastListener::Stop() {
   if (!FThread) return;
   FStopping = true;
   SetEvent(FStop.Get());
   WaitForSingleObject(FThread->Finished(), INFINITE);
   FThread.reset();
-  if (FPending) SendMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0);
+  DeliverPending();
 }
 
 // The readiness event is set once more, so that what came meanwhile is taken at once.
@@ -165,7 +162,7 @@ void TMulticastListener::PassOn() {
 // A post that fails is tried again until it succeeds or the thread stops (Stop then hands over).
 void TMulticastListener::Post() {
   PassOn();
-  while (!PostMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0)) {
+  while (!FCalls.Post([this] { DeliverPending(); })) {
     DebugTrail(u"TMulticastListener: PostMessage: " + SysErrorMessage(GetLastError()));
     if (WaitForSingleObject(FStop.Get(), RetryPauseMs) == WAIT_OBJECT_0) return;
   }
@@ -174,7 +171,7 @@ void TMulticastListener::Post() {
 void TMulticastListener::HandOverHere() {
   if (FFillingSize == 0) return;
   PassOn();
-  SendMessageW(FWindow.Handle(), WM_DATAGRAMS, 0, 0);
+  DeliverPending();
 }
 
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
@@ -191,14 +188,10 @@ void TMulticastListener::Wake(bool Failed) {
   if (Delay != INFINITE) FWakeAt = GetTickCount64() + Delay;
 }
 
-bool TMulticastListener::HandleMessage(UINT Msg) {
-  if (Msg != WM_DATAGRAMS) return false;
-  if (FPending.exchange(false)) Deliver();
-  return true;
-}
-
-// The hand-over is done also when the handler raises.
-void TMulticastListener::Deliver() {
+// The hand-over passed on, unless the handler has taken it up already (a post that comes after
+// Stop ran it, or a Stop inside the handler). It is done also when the handler raises.
+void TMulticastListener::DeliverPending() {
+  if (!FPending.exchange(false)) return;
   struct TDone {
     TMulticastListener& Listener;
     ~TDone() {

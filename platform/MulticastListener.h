@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/Handle.h"
+#include "platform/MainThreadCalls.h"
 #include "platform/Socket.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
 #include "support/Bytes.h"
 
 // One datagram received, and who sent it. One longer than the buffer comes without its bytes.
@@ -86,8 +86,7 @@ private:
   void HandOverHere();
   void Retry(const char16_t* Call);
   void Wake(bool Failed);
-  bool HandleMessage(UINT Msg);
-  void Deliver();
+  void DeliverPending();
 
   TParams FParams;
   std::vector<TBinding> FBindings;
@@ -106,6 +105,6 @@ private:
   TBytes FReceived;
   ULONGLONG FWakeAt = 0;  // listening thread only: when OnWake is due again
   std::atomic<bool> FStopping{false};
-  TUtilWindow FWindow;
+  TMainThreadCalls FCalls;
   std::unique_ptr<TThread> FThread;
 };

@@ -1,12 +1,14 @@
 #include "transport/win/CVUDPReceiver.h"
 
 #include <exception>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
+#include "platform/MainThreadCalls.h"
 #include "platform/MulticastListener.h"
 #include "platform/Socket.h"
 #include "platform/Window.h"
@@ -21,8 +23,6 @@
 
 namespace {
 
-constexpr UINT WM_NETWORK_CHANGED = WM_APP + 2;
-constexpr UINT WM_REPORT_ERRORS = WM_APP + 3;
 constexpr UINT_PTR RetryTimer = 1;
 constexpr UINT RetryMs = 2000;
 // An address replaced (by DHCP, by hand) leaves the adapter without one for a moment; the old
@@ -62,7 +62,7 @@ struct TCVUDPReceiver::TImpl {
         FFactory(Factory ? std::move(Factory) : [](TMulticastListener::TParams Params) {
           return std::make_unique<TMulticastListener>(std::move(Params));
         }),
-        FWindow([this](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) { return HandleMessage(Msg, WParam, LParam); }) {}
+        FWindow([this](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) { return Msg == WM_TIMER && Timer(WParam); }) {}
 
   TCVUDPReceiver& Owner;
   TWinsockSession Winsock;
@@ -72,20 +72,23 @@ struct TCVUDPReceiver::TImpl {
   TReceiverFigures FFigures{GetTickCount64()};
   bool FActive = false;
   TBindingChoice FChoice;
-  TUtilWindow FWindow;  // hears from the listener's watch that the network changed
-  WPARAM FGeneration = 0;  // of the listener, so that a late word from an earlier one is ignored
+  TMainThreadCalls FCalls;  // the listener's watch's word that the network changed, the error report
+  TUtilWindow FWindow;      // the retry's and the grace's timers
+  unsigned FGeneration = 0;  // of the listener, so that a late word from an earlier one is ignored
   std::shared_ptr<TNetworkWatch> FWatch;
   std::unique_ptr<TMulticastListener> FListener;  // exists while listening
   bool FGrace = false;
   bool FListenAgain = false;  // a failed listener is to be replaced, also by the retry
   int FHandingOver = 0;                       // texts are being handed over (nested in a handler's loop)
-  std::vector<MSG> FDeferred;                 // what came meanwhile for the network
+  std::vector<std::function<void()>> FDeferred;  // what came meanwhile for the network
   std::vector<std::exception_ptr> FErrors;    // handlers' errors, reported once a hand-over is done
 
   // Choice: the receiver's choice once it listens there.
   std::unique_ptr<TMulticastListener> OpenListener(const TBindingChoice& Choice) {
     const std::optional<TBound>& Binding = Choice.Binding();
-    auto Watch = std::make_shared<TNetworkWatch>(FWindow.Handle(), WM_NETWORK_CHANGED, FGeneration + 1, Choice);
+    const unsigned Generation = FGeneration + 1;
+    auto Watch = std::make_shared<TNetworkWatch>(
+        [this, Generation](bool Failed) { return FCalls.Post([=, this] { NetworkChanged(Generation, Failed); }); }, Choice);
     auto Listener = FFactory(TMulticastListener::TParams{
         .Bindings = {SocketAddressOf(Binding)},
         .Group = ParseAddress(CVGroup),
@@ -194,25 +197,23 @@ struct TCVUDPReceiver::TImpl {
 
   // The network is not handled inside a hand-over (a handler's own message loop may run
   // these): it waits until the hand-over returns.
-  bool HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    const bool Network = Msg == WM_NETWORK_CHANGED || (Msg == WM_TIMER && (WParam == RetryTimer || WParam == GraceTimer));
-    if (Network && FHandingOver > 0) {
-      if (Msg == WM_TIMER) KillTimer(FWindow.Handle(), WParam);
-      FDeferred.push_back({FWindow.Handle(), Msg, WParam, LParam, 0, {}});
-      return true;
-    }
-    if (Msg == WM_NETWORK_CHANGED) {
-      if (WParam == FGeneration && FActive) FollowNetwork(false, LParam != 0);
-    } else if (Msg == WM_TIMER && WParam == RetryTimer) {
-      if (FActive) FollowNetwork(false, false);
-    } else if (Msg == WM_TIMER && WParam == GraceTimer) {
-      KillTimer(FWindow.Handle(), GraceTimer);
-      if (FActive && FGrace) FollowNetwork(true, false);
-    } else if (Msg == WM_REPORT_ERRORS) {
-      ReportErrors();
-    } else {
-      return false;
-    }
+  bool Deferred(std::function<void()> Step) {
+    if (FHandingOver == 0) return false;
+    FDeferred.push_back(std::move(Step));
+    return true;
+  }
+
+  void NetworkChanged(unsigned Generation, bool Failed) {
+    if (Deferred([=, this] { NetworkChanged(Generation, Failed); })) return;
+    if (Generation == FGeneration && FActive) FollowNetwork(false, Failed);
+  }
+
+  bool Timer(WPARAM Id) {
+    if (Id != RetryTimer && Id != GraceTimer) return false;
+    if (Id == GraceTimer || FHandingOver > 0) KillTimer(FWindow.Handle(), Id);
+    if (Deferred([=, this] { Timer(Id); })) return true;
+    if (Id == RetryTimer && FActive) FollowNetwork(false, false);
+    if (Id == GraceTimer && FActive && FGrace) FollowNetwork(true, false);
     return true;
   }
 
@@ -228,9 +229,8 @@ struct TCVUDPReceiver::TImpl {
       }
     }
     if (--FHandingOver > 0) return;
-    if (!FErrors.empty()) PostMessageW(FWindow.Handle(), WM_REPORT_ERRORS, 0, 0);
-    for (const MSG& Deferred : std::exchange(FDeferred, {}))
-      PostMessageW(Deferred.hwnd, Deferred.message, Deferred.wParam, Deferred.lParam);
+    if (!FErrors.empty()) FCalls.Post([this] { ReportErrors(); });
+    for (std::function<void()>& Step : std::exchange(FDeferred, {})) FCalls.Post(std::move(Step));
   }
 
   void ReportErrors() {

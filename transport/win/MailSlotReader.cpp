@@ -13,15 +13,15 @@
 #include "platform/DebugTrail.h"
 #include "platform/Handle.h"
 #include "platform/MailSlot.h"
+#include "platform/MainThreadCalls.h"
 #include "platform/SystemError.h"
 #include "platform/Thread.h"
-#include "platform/Window.h"
 #include "support/win/CodePage.h"
 #include "transport/MailSlotMessages.h"
 
 namespace {
 
-constexpr UINT CM_MAILSLOTMESSAGE = WM_USER + 1;  // carries nothing: the queue may hold entries
+constexpr UINT CM_MAILSLOTMESSAGE = WM_USER + 1;  // the notification: the queue may hold entries
 
 // Holds the queue's lock for a scope.
 class TQueueLock {
@@ -69,20 +69,19 @@ struct TMailSlotReader::TImpl {
   void Finish();
   void ReadTheRest();
   void Execute();
-  void QueueMessage();
+  void QueueMessage(const std::string& Message);
   void PostNotification();
   void SetNotified(bool Value);
   void NotifyForTheRest();
   std::optional<std::u16string> TakeFirst();
   void DeliverMessages();
-  bool HandleMessage(UINT Msg, LRESULT& Result);
+  void Notified();
 
   TMailSlotReader& FOwner;
   const std::u16string FName;
   const std::string FWake;
-  std::string FLastMessage;  // reading thread only, or the owning one once it ended
   TMailSlotMessages FMessages;
-  TUtilWindow FWindow;
+  TMainThreadCalls FCalls{CM_MAILSLOTMESSAGE};
   TMailSlotMessageEvent FOnMessage;  // owning thread only
   TUniqueHandle FMailSlot;
   bool FNotified = false;  // a notification is on its way; guarded by the queue's lock
@@ -94,7 +93,6 @@ TMailSlotReader::TImpl::TImpl(TMailSlotReader& Owner, const std::u16string& Name
     : FOwner(Owner),
       FName(Name),
       FWake(WakeMessage(this)),
-      FWindow([this](UINT Msg, WPARAM, LPARAM, LRESULT& Result) { return HandleMessage(Msg, Result); }),
       FMailSlot(CreateOwnedMailSlot(FName)) {}
 
 // Stops the thread before the mailslot, the window and the queue go (members, in reverse order).
@@ -128,10 +126,8 @@ void TMailSlotReader::TImpl::ReadTheRest() {
   if (!SetMailslotInfo(FMailSlot.Get(), 0)) return;
   std::vector<char> Buffer(MaxMailSlotMessageSize);
   DWORD Count = 0;
-  while (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) {
-    FLastMessage.assign(Buffer.data(), Count);
-    QueueMessage();
-  }
+  while (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr))
+    QueueMessage(std::string(Buffer.data(), Count));
 }
 
 // Reads until its own wake message, so that what came before it is queued.
@@ -143,8 +139,7 @@ void TMailSlotReader::TImpl::Execute() {
     if (!ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr)) continue;
     if (FTerminated && std::string_view(Buffer.data(), Count) == FWake) return;
     try {
-      FLastMessage.assign(Buffer.data(), Count);
-      QueueMessage();
+      QueueMessage(std::string(Buffer.data(), Count));
     } catch (const std::bad_alloc&) {
       // a message that finds no memory is dropped; reading goes on
     }
@@ -153,8 +148,8 @@ void TMailSlotReader::TImpl::Execute() {
 
 // Posts a notification only when none is on its way: the delivery it starts empties the queue,
 // entries added meanwhile included.
-void TMailSlotReader::TImpl::QueueMessage() {
-  std::u16string Text = AnsiToUnicode(FLastMessage);
+void TMailSlotReader::TImpl::QueueMessage(const std::string& Message) {
+  std::u16string Text = AnsiToUnicode(Message);
   {
     const TQueueLock Lock(FMessages);
     FMessages.Add().Text = std::move(Text);
@@ -165,7 +160,7 @@ void TMailSlotReader::TImpl::QueueMessage() {
 
 // One that cannot be posted leaves it to the next entry.
 void TMailSlotReader::TImpl::PostNotification() {
-  if (!PostMessageW(FWindow.Handle(), CM_MAILSLOTMESSAGE, 0, 0)) SetNotified(false);
+  if (!FCalls.Post([this] { Notified(); })) SetNotified(false);
 }
 
 void TMailSlotReader::TImpl::SetNotified(bool Value) {
@@ -207,12 +202,9 @@ void TMailSlotReader::TImpl::NotifyForTheRest() {
   PostNotification();
 }
 
-bool TMailSlotReader::TImpl::HandleMessage(UINT Msg, LRESULT& Result) {
-  if (Msg != CM_MAILSLOTMESSAGE) return false;
+void TMailSlotReader::TImpl::Notified() {
   SetNotified(false);  // entries read from now on need a notification of their own
   if (!FTerminated) DeliverMessages();
-  Result = 0;
-  return true;
 }
 
 TMailSlotReader::TMailSlotReader(const std::u16string& Name, bool CreateSuspended)

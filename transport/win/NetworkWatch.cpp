@@ -1,5 +1,7 @@
 #include "transport/win/NetworkWatch.h"
 
+#include <utility>
+
 #include "support/Exception.h"
 #include "transport/win/BindingCandidates.h"
 
@@ -7,14 +9,13 @@ namespace {
 constexpr DWORD SettlingMs = 1000;
 }
 
-TNetworkWatch::TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, TBindingChoice Choice)
-    : FWindow(Window), FMessage(Message), FGeneration(Generation), FChoice(std::move(Choice)) {}
+TNetworkWatch::TNetworkWatch(TTell Tell, TBindingChoice Choice) : FTell(std::move(Tell)), FChoice(std::move(Choice)) {}
 
 // Polls even after posting: the poll asks for the next notice, which resets its event.
 DWORD TNetworkWatch::Wake(bool Failed) {
   const bool MayHaveChanged = FChange.Poll();
   if (!FPosted && (Failed || (MayHaveChanged && MustAct())))
-    FPosted = PostMessageW(FWindow, FMessage, FGeneration, Failed ? 1 : 0);
+    FPosted = FTell(Failed);
   return FChange.Settling() ? SettlingMs : INFINITE;
 }
 

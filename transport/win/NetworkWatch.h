@@ -2,20 +2,23 @@
 // Watches, from the receiver's listener thread, whether the receiver must act: when the
 // binding choice, asked with the address list now, would not stay (it would move, or wait for
 // the bound address to come back), or when the listener's wait or receive failed. It then
-// posts Message with Generation (and LPARAM 1 for a failure) to the receiver's window, once
+// tells the receiver (Tell, on the listener's thread: true when the word is on its way), once
 // until Rearm. The address list is read only after the system's notice of a change, and for a
 // few seconds after it (where the system gives no notice, every second).
 #include <winsock2.h>
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "platform/AddressChange.h"
 #include "transport/ReceiverBinding.h"
 
 class TNetworkWatch {
 public:
-  TNetworkWatch(HWND Window, UINT Message, WPARAM Generation, TBindingChoice Choice);
+  using TTell = std::function<bool(bool Failed)>;
+
+  TNetworkWatch(TTell Tell, TBindingChoice Choice);
 
   // The listener's wake-up (TMulticastListener::TParams::OnWake): the delay to the next.
   DWORD Wake(bool Failed);
@@ -27,9 +30,7 @@ public:
 private:
   bool MustAct() const;
 
-  HWND FWindow;
-  UINT FMessage;
-  WPARAM FGeneration;
+  const TTell FTell;
   const TBindingChoice FChoice;  // as the receiver's when the listener started
   TAddressChange FChange;
   std::atomic<bool> FPosted{false};

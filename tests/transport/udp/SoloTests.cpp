@@ -14,6 +14,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/DebugTrail.h"
@@ -298,11 +299,10 @@ TEST_P(SoloHandOver, ANoticeThatCameMeanwhileWaitsUntilItReturns) {
 
 INSTANTIATE_TEST_SUITE_P(HandlerRaisesOrRunsALoop, SoloHandOver, ::testing::Bool());
 
-// What the watch tells the receiver's window from a listener's wake-ups. This PC has no IPv4
-// address: a receiver bound to any address stays; one bound to an address that is gone, or
-// whose listener failed, is told once until it rearms the watch.
+// What the watch tells the receiver from a listener's wake-ups. This PC has no IPv4 address: a
+// receiver bound to any address stays; one bound to an address that is gone, or whose listener
+// failed, is told once until it rearms the watch; a word that could not go out is told again.
 TEST(SoloNetworkWatch, TellsOnceWhenTheReceiverMustActOrTheListenerFailed) {
-  constexpr UINT Changed = WM_APP + 7;
   struct Case {
     const char* Name;
     std::vector<TBindingCandidate> Bound;  // what the receiver started with
@@ -316,20 +316,20 @@ TEST(SoloNetworkWatch, TellsOnceWhenTheReceiverMustActOrTheListenerFailed) {
   };
   TWinsockSession Winsock;
   for (const Case& C : Cases) {
-    std::vector<std::pair<WPARAM, LPARAM>> Told;
-    TUtilWindow Receiver([&](UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT&) {
-      if (Msg == Changed) Told.emplace_back(WParam, LParam);
-      return Msg == Changed;
-    });
+    std::vector<bool> Told;
+    bool Heard = false;  // the first word is lost
     TBindingChoice Choice;
     Choice.Start(C.Bound);
-    TNetworkWatch Watch(Receiver.Handle(), Changed, 42, Choice);
+    TNetworkWatch Watch(
+        [&](bool Failed) {
+          if (Heard) Told.push_back(Failed);
+          return std::exchange(Heard, true);
+        },
+        Choice);
     for (int Wake = 0; Wake < 3; ++Wake) Watch.Wake(C.Failed);
-    PumpFor(100);
-    EXPECT_EQ(Told, (std::vector<std::pair<WPARAM, LPARAM>>(C.Told, {42, C.Failed ? 1 : 0}))) << C.Name;
+    EXPECT_EQ(Told, std::vector<bool>(C.Told, C.Failed)) << C.Name;
     Watch.Rearm();
     Watch.Wake(C.Failed);
-    PumpFor(100);
     EXPECT_EQ(Told.size(), static_cast<std::size_t>(2 * C.Told)) << C.Name << ": not told again once rearmed";
   }
 }
