@@ -1,4 +1,5 @@
-// echoprobe: a console tool that shows why a PC does not follow. See probe/HelpTexts.cpp.
+// echoprobe: a console tool that shows why a PC does not follow. Its commands and their help:
+// probe/CommandTable.cpp.
 #include <windows.h>
 
 #include <string>
