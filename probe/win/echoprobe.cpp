@@ -42,7 +42,7 @@ int Run(const TCommandLine& Line) {
 }  // namespace
 
 int wmain(int Argc, wchar_t** Argv) {
-  SetProbeLanguage(IsGermanUILanguage() ? TLanguage::German : TLanguage::English);
+  SetProbeLanguage(UserUILanguage());
   std::vector<std::string> Args;
   for (int I = 1; I < Argc; ++I) Args.push_back(Utf8Encode(FromWide(Argv[I])));
   const TCommandLine Line = ParseCommandLine(Args);
