@@ -1,30 +1,52 @@
 #pragma once
-// Owns one kernel handle and closes it once; moves, never copies.
+// Owns one handle and frees it once; moves, never copies. A policy names the handle's type, the
+// value that stands for none, which values are handles and how one is freed.
 #include <windows.h>
 
 #include <utility>
 
-class TUniqueHandle {
+template <typename TPolicy>
+class TOwnedHandle {
 public:
-  TUniqueHandle() = default;
-  explicit TUniqueHandle(HANDLE Handle) : FHandle(Handle) {}
-  TUniqueHandle(TUniqueHandle&& Other) noexcept : FHandle(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE)) {}
-  TUniqueHandle& operator=(TUniqueHandle&& Other) noexcept {
-    if (this != &Other) Reset(std::exchange(Other.FHandle, INVALID_HANDLE_VALUE));
+  using THandle = typename TPolicy::THandle;
+
+  TOwnedHandle() = default;
+  explicit TOwnedHandle(THandle Handle) : FHandle(Handle) {}
+  TOwnedHandle(TOwnedHandle&& Other) noexcept : FHandle(std::exchange(Other.FHandle, TPolicy::None())) {}
+  TOwnedHandle& operator=(TOwnedHandle&& Other) noexcept {
+    if (this != &Other) Reset(std::exchange(Other.FHandle, TPolicy::None()));
     return *this;
   }
-  TUniqueHandle(const TUniqueHandle&) = delete;
-  TUniqueHandle& operator=(const TUniqueHandle&) = delete;
-  ~TUniqueHandle() { Reset(); }
+  TOwnedHandle(const TOwnedHandle&) = delete;
+  TOwnedHandle& operator=(const TOwnedHandle&) = delete;
+  ~TOwnedHandle() { Reset(); }
 
-  // Both INVALID_HANDLE_VALUE and null count as no handle.
-  bool Valid() const { return FHandle != INVALID_HANDLE_VALUE && FHandle != nullptr; }
-  HANDLE Get() const { return FHandle; }
-  void Reset(HANDLE Handle = INVALID_HANDLE_VALUE) {
-    if (Valid()) CloseHandle(FHandle);
+  bool Valid() const { return TPolicy::Valid(FHandle); }
+  THandle Get() const { return FHandle; }
+  void Reset(THandle Handle = TPolicy::None()) {
+    if (Valid()) TPolicy::Free(FHandle);
     FHandle = Handle;
   }
 
 private:
-  HANDLE FHandle = INVALID_HANDLE_VALUE;
+  THandle FHandle = TPolicy::None();
 };
+
+// A kernel handle: both INVALID_HANDLE_VALUE and null count as none.
+struct TKernelHandlePolicy {
+  using THandle = HANDLE;
+  static HANDLE None() { return INVALID_HANDLE_VALUE; }
+  static bool Valid(HANDLE Handle) { return Handle != INVALID_HANDLE_VALUE && Handle != nullptr; }
+  static void Free(HANDLE Handle) { CloseHandle(Handle); }
+};
+
+// A handle that is none when null, freed by FreeHandle.
+template <typename H, auto FreeHandle>
+struct TNullHandlePolicy {
+  using THandle = H;
+  static H None() { return nullptr; }
+  static bool Valid(H Handle) { return Handle != nullptr; }
+  static void Free(H Handle) { FreeHandle(Handle); }
+};
+
+using TUniqueHandle = TOwnedHandle<TKernelHandlePolicy>;

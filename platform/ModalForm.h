@@ -37,8 +37,8 @@ public:
     int FontPoints = 8;
   };
 
-  // The modal result; mrNone when the form is already shown modally, which stays as it is, and
-  // mrCancel once the form is released. Raises EOSError when the thread's messages cannot be read.
+  // The modal result, mrCancel once the form is released. Raises Exception when the form is
+  // already shown modally (which stays as it is), EOSError when the thread's messages cannot be read.
   virtual int ShowModal();
   bool Modal() const { return FModal; }
   void EndModal() override;

@@ -4,32 +4,25 @@
 
 #include <vector>
 
+#include "platform/Handle.h"
 #include "support/win/CodePage.h"
 
 namespace {
 
-// An open key, closed once.
-class TRegistryKey {
-public:
-  TRegistryKey(HKEY Root, const std::u16string& Path) {
-    if (RegOpenKeyExW(Root, Wide(Path), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &FKey) != ERROR_SUCCESS) FKey = nullptr;
-  }
-  TRegistryKey(const TRegistryKey&) = delete;
-  TRegistryKey& operator=(const TRegistryKey&) = delete;
-  ~TRegistryKey() {
-    if (FKey) RegCloseKey(FKey);
-  }
-  HKEY Get() const { return FKey; }
+using TRegistryKey = TOwnedHandle<TNullHandlePolicy<HKEY, &RegCloseKey>>;
 
-private:
-  HKEY FKey = nullptr;
-};
+// The key opened for reading its values; none when it cannot be opened.
+TRegistryKey OpenForQuery(HKEY Root, const std::u16string& Path) {
+  HKEY Key = nullptr;
+  if (RegOpenKeyExW(Root, Wide(Path), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &Key) != ERROR_SUCCESS) return {};
+  return TRegistryKey(Key);
+}
 
 }  // namespace
 
 std::optional<std::u16string> ReadMachineString(const std::u16string& Key, const std::u16string& Name) {
-  const TRegistryKey Opened(HKEY_LOCAL_MACHINE, Key);
-  if (!Opened.Get()) return std::nullopt;
+  const TRegistryKey Opened = OpenForQuery(HKEY_LOCAL_MACHINE, Key);
+  if (!Opened.Valid()) return std::nullopt;
   DWORD Size = 0;
   if (RegGetValueW(Opened.Get(), nullptr, Wide(Name), RRF_RT_REG_SZ, nullptr, nullptr, &Size) != ERROR_SUCCESS)
     return std::nullopt;

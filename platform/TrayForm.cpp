@@ -37,7 +37,8 @@ TTrayForm::TTrayForm(const TTrayFormParams& Params)
 }
 
 void TTrayForm::ApplyUILanguage() {
-  if (!IsGermanUILanguage()) FDispatcher.SetActiveLanguage(TLanguage::English);
+  const TLanguage Language = UserUILanguage();
+  if (Language != FDispatcher.ActiveLanguage()) FDispatcher.SetActiveLanguage(Language);
 }
 
 LRESULT TTrayForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {

@@ -45,7 +45,8 @@ protected:
   // A command of the tray menu (or one sent to the window).
   virtual void Command(UINT Id) = 0;
 
-  // The UI language choice, the last step of FormCreate: English unless the user's is German.
+  // The UI language choice, the last step of FormCreate: the dispatcher takes the user's language
+  // (German, which the forms are built with, changes nothing).
   void ApplyUILanguage();
 
   TMenu* FPopupMenu;

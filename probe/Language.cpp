@@ -11,7 +11,7 @@ void SetProbeLanguage(TLanguage Language) { Active = Language; }
 TLanguage ProbeLanguage() { return Active; }
 
 std::string Say(const TText& Text, std::initializer_list<std::string_view> Values) {
-  const std::string_view Source = Active == TLanguage::German ? Text.German : Text.English;
+  const std::string_view Source = Text.In(Active);
   std::string Result;
   for (std::size_t I = 0; I < Source.size(); ++I) {
     const std::size_t Index =

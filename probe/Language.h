@@ -1,17 +1,12 @@
 #pragma once
 // echoprobe's language, chosen once at start by the programs' rule (German for a German user,
-// English otherwise), and its texts: each in English and German, UTF-8, where %1 ... %9 stand
-// for the values put in.
+// English otherwise), and its texts (support/UILanguage.h), where %1 ... %9 stand for the values
+// put in.
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "support/Translation.h"
-
-struct TText {
-  std::string_view English;
-  std::string_view German;
-};
+#include "support/UILanguage.h"
 
 void SetProbeLanguage(TLanguage Language);
 TLanguage ProbeLanguage();

@@ -16,12 +16,12 @@ void AddOnce(std::vector<std::string>& List, const std::string& Value) {
   if (!Contains(List, Value)) List.push_back(Value);
 }
 
-// "1.5 s", with a decimal comma in German.
+// "1.5 s", with the language's decimal mark.
 std::string Seconds(std::uint64_t Milliseconds) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%.1f s", static_cast<double>(Milliseconds) / 1000);
   std::string Result = Text;
-  if (ProbeLanguage() == TLanguage::German) std::replace(Result.begin(), Result.end(), '.', ',');
+  std::replace(Result.begin(), Result.end(), '.', Say({".", ","}).front());
   return Result;
 }
 

@@ -65,7 +65,7 @@ void THallAnswerer::Question(const TDatagram& Datagram) {
   Answer.Program = "echopoint";
   Answer.ProgramVersion = CV_VERSION;
   Answer.ComputerName = ComputerName();
-  Answer.Language = IsGermanUILanguage() ? "de" : "en";
+  Answer.Language = LanguageTag.In(UserUILanguage());
   if (Answer.Listening) Answer.Listening->Adapter = AdapterOf(Answer.Listening->Address);
   Answer.Mailslot = CantivoMailslot();
   try {

@@ -1,7 +1,5 @@
 #include "support/DUtil.h"
 
-#include <algorithm>
-
 std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate, const TShellFolderPath& ShellPath) {
   std::u16string Result = ShellPath(FolderId);
   if (!Result.empty() && Result.back() != u'\\') Result += u'\\';
@@ -10,9 +8,18 @@ std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate, const TShell
   return Result;
 }
 
-bool IsGermanUILanguage(const TLanguageQuery& UILanguage, const TLanguageQuery& Locale) {
-  static constexpr std::uint16_t German[] = {0x0407, 0x0807, 0x0C07, 0x1007, 0x1407};
-  std::uint16_t Language = UILanguage() & 0xFFFF;
-  if (Language == 0) Language = Locale() & 0xFFFF;
-  return std::find(std::begin(German), std::end(German), Language) != std::end(German);
+TLanguage UserUILanguage(const TLanguageQuery& UILanguage, const TLanguageQuery& Locale) {
+  // The identifiers that choose another language than English.
+  static constexpr struct {
+    std::uint16_t Identifier;
+    TLanguage Language;
+  } Chosen[] = {
+      {0x0407, TLanguage::German}, {0x0807, TLanguage::German}, {0x0C07, TLanguage::German},
+      {0x1007, TLanguage::German}, {0x1407, TLanguage::German},
+  };
+  std::uint16_t Identifier = UILanguage() & 0xFFFF;
+  if (Identifier == 0) Identifier = Locale() & 0xFFFF;
+  for (const auto& Row : Chosen)
+    if (Row.Identifier == Identifier) return Row.Language;
+  return TLanguage::English;
 }

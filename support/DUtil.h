@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "support/UILanguage.h"
+
 // Shell special-folder numbers and flag bits.
 inline constexpr int FolderLocalAppData = 0x1C;
 inline constexpr int FolderFlagDontVerify = 0x4000;
@@ -21,6 +23,7 @@ std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate, const TShell
 // A Windows language query: the user's UI language or locale identifier.
 using TLanguageQuery = std::function<std::uint32_t()>;
 
-// True when the user's language is German: the low 16 bits of UILanguage, or of Locale when those
-// are 0 (Locale is asked only then), are one of 0x0407, 0x0807, 0x0C07, 0x1007 and 0x1407.
-bool IsGermanUILanguage(const TLanguageQuery& UILanguage, const TLanguageQuery& Locale);
+// The user's language: the low 16 bits of UILanguage, or of Locale when those are 0 (Locale is
+// asked only then), name it; German for 0x0407, 0x0807, 0x0C07, 0x1007 and 0x1407, English for
+// every other.
+TLanguage UserUILanguage(const TLanguageQuery& UILanguage, const TLanguageQuery& Locale);

@@ -22,7 +22,7 @@ const TFormTranslation::TBinding& TFormTranslation::Binding(const TTranslationRo
 void TFormTranslation::Apply(TLanguage Language) {
   for (const TTranslationRow& Row : FTable) {
     const TBinding& B = Binding(Row);
-    const std::u16string_view Text = Row.Text(Language);
+    const std::u16string_view Text = Row.Text.In(Language);
     if (!Text.empty() && B.Text.Get() != Text) B.Text.Set(std::u16string(Text));
   }
 }

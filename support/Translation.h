@@ -1,8 +1,8 @@
 #pragma once
-// Our translation dispatcher: every form is built in German; English texts are laid over the
-// forms when the dispatcher's active language becomes English. Each form has a table of rows
-// (component, property, German text, English text) and binds every property its rows name; an
-// empty cell leaves its property as it is. A form that registers later comes up in the active
+// Our translation dispatcher: every form is built in German; another language's texts are laid
+// over the forms when the dispatcher's active language becomes that one. Each form has a table of
+// rows (component, property, the text in each language) and binds every property its rows name;
+// an empty cell leaves its property as it is. A form that registers later comes up in the active
 // language. Main thread only.
 #include <functional>
 #include <span>
@@ -10,16 +10,12 @@
 #include <string_view>
 #include <vector>
 
-// The dispatcher's languages, numbered from 1.
-enum class TLanguage { German = 1, English = 2 };
+#include "support/UILanguage.h"
 
 struct TTranslationRow {
   std::u16string_view Component;
   std::u16string_view Property;
-  std::u16string_view German;
-  std::u16string_view English;
-
-  std::u16string_view Text(TLanguage Language) const { return Language == TLanguage::English ? English : German; }
+  TUIText<char16_t> Text;
 };
 
 // How a form reads and writes one text property.

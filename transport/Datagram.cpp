@@ -10,21 +10,22 @@ constexpr std::string_view HeaderWord = "CVXML";
 
 struct TFaultRow {
   TDatagramFault Fault;
-  std::string_view English, German;
+  TText Text;
 };
 
-// Every reason of a drop, in both languages.
+// Every reason of a drop, in every language.
 constexpr TFaultRow FaultRows[] = {
-    {TDatagramFault::None, "well-formed", "wohlgeformt"},
-    {TDatagramFault::TooLong, "too long: over echopoint's limit of 8192 bytes",
-     "zu lang: \303\274ber echopoints Grenze von 8192 Bytes"},
-    {TDatagramFault::Empty, "not from echocaster: empty datagram", "nicht von echocaster: leeres Datagramm"},
-    {TDatagramFault::NoStartByte, "not from echocaster: wrong start byte", "nicht von echocaster: falsches Startbyte"},
-    {TDatagramFault::WrongHeaderWord, "not from echocaster: wrong header word",
-     "nicht von echocaster: falsches Kopfwort"},
-    {TDatagramFault::EmptyText, "no text: nothing after the header", "kein Text: nichts nach dem Kopf"},
-    {TDatagramFault::InvalidUtf8, "garbled text: not valid UTF-8",
-     "verst\303\274mmelter Text: kein g\303\274ltiges UTF-8"},
+    {TDatagramFault::None, {"well-formed", "wohlgeformt"}},
+    {TDatagramFault::TooLong,
+     {"too long: over echopoint's limit of 8192 bytes", "zu lang: \303\274ber echopoints Grenze von 8192 Bytes"}},
+    {TDatagramFault::Empty, {"not from echocaster: empty datagram", "nicht von echocaster: leeres Datagramm"}},
+    {TDatagramFault::NoStartByte,
+     {"not from echocaster: wrong start byte", "nicht von echocaster: falsches Startbyte"}},
+    {TDatagramFault::WrongHeaderWord,
+     {"not from echocaster: wrong header word", "nicht von echocaster: falsches Kopfwort"}},
+    {TDatagramFault::EmptyText, {"no text: nothing after the header", "kein Text: nichts nach dem Kopf"}},
+    {TDatagramFault::InvalidUtf8,
+     {"garbled text: not valid UTF-8", "verst\303\274mmelter Text: kein g\303\274ltiges UTF-8"}},
 };
 static_assert(CVReceiveBufferSize == 8192, "the text of TooLong names the limit");
 
@@ -63,7 +64,7 @@ TDatagramCheck CheckDatagram(const TBytes& Data) {
 
 std::string_view DatagramFaultText(TDatagramFault Fault, TLanguage Language) {
   for (const TFaultRow& Row : FaultRows)
-    if (Row.Fault == Fault) return Language == TLanguage::German ? Row.German : Row.English;
+    if (Row.Fault == Fault) return Row.Text.In(Language);
   return "unknown fault";
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "support/Bytes.h"
-#include "support/Translation.h"
+#include "support/UILanguage.h"
 
 constexpr std::size_t CVHeaderSize = 7;
 constexpr std::size_t CVMaxSendSize = 65507;  // one IPv4 UDP datagram

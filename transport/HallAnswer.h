@@ -50,7 +50,7 @@ struct THallWriteFailure {
 struct THallAnswer {
   std::uint8_t Version = HallFormVersion;
   std::uint32_t Nonce = 0;
-  std::string Program, ProgramVersion, ComputerName, Language;  // UTF-8; Language "de" or "en"
+  std::string Program, ProgramVersion, ComputerName, Language;  // UTF-8; Language a LanguageTag ("en", "de")
   std::uint64_t UptimeMs = 0;
   std::optional<THallListening> Listening;  // none: not listening
   std::uint64_t Delivered = 0;

@@ -1,5 +1,12 @@
 #include "transport/MailSlotMessages.h"
 
-TMailSlotMessage& TMailSlotMessages::Add() { return FItems.emplace_back(); }
+#include <utility>
 
-void TMailSlotMessages::Delete(int Index) { FItems.erase(FItems.begin() + Index); }
+void TMailSlotMessages::Push(std::u16string Text) { FItems.push_back({std::move(Text)}); }
+
+std::optional<std::u16string> TMailSlotMessages::Pop() {
+  if (FItems.empty()) return std::nullopt;
+  std::u16string Text = std::move(FItems.front().Text);
+  FItems.pop_front();
+  return Text;
+}

@@ -1,8 +1,9 @@
 #pragma once
-// The reader's queue of received texts, index 0 the oldest. Add, Count, Items and Delete do
-// not lock: every caller brackets its accesses with Lock and Unlock.
+// The reader's queue of received texts, oldest first. Push, Pop and Empty do not lock: every
+// caller holds the queue's lock (std::lock_guard on the queue) around its accesses.
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TMailSlotMessage {
@@ -12,13 +13,13 @@ public:
 
 class TMailSlotMessages {
 public:
-  void Lock() { FLock.lock(); }
-  void Unlock() { FLock.unlock(); }
+  void lock() { FLock.lock(); }
+  void unlock() { FLock.unlock(); }
 
-  TMailSlotMessage& Add();
-  int Count() const { return static_cast<int>(FItems.size()); }
-  void Delete(int Index);
-  TMailSlotMessage& Items(int Index) { return FItems.at(static_cast<std::size_t>(Index)); }
+  void Push(std::u16string Text);
+  // The oldest text, taken from the queue; none when it is empty.
+  std::optional<std::u16string> Pop();
+  bool Empty() const { return FItems.empty(); }
 
 private:
   std::mutex FLock;

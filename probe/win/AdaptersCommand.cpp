@@ -62,7 +62,7 @@ std::string SkippedText(const char* Reason) {
       {"no address", "keine Adresse"},
   };
   for (const TText& Text : Texts)
-    if (Text.English == Reason) return Say(Text);
+    if (Text.In(TLanguage::English) == Reason) return Say(Text);
   return Reason;
 }
 

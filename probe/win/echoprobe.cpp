@@ -1,4 +1,5 @@
-// echoprobe: a console tool that shows why a PC does not follow. See probe/HelpTexts.cpp.
+// echoprobe: a console tool that shows why a PC does not follow. Its commands and their help:
+// probe/CommandTable.cpp.
 #include <windows.h>
 
 #include <string>
@@ -41,7 +42,7 @@ int Run(const TCommandLine& Line) {
 }  // namespace
 
 int wmain(int Argc, wchar_t** Argv) {
-  SetProbeLanguage(IsGermanUILanguage() ? TLanguage::German : TLanguage::English);
+  SetProbeLanguage(UserUILanguage());
   std::vector<std::string> Args;
   for (int I = 1; I < Argc; ++I) Args.push_back(Utf8Encode(FromWide(Argv[I])));
   const TCommandLine Line = ParseCommandLine(Args);

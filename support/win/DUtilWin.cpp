@@ -22,6 +22,6 @@ std::u16string GetSpecialFolder(int FolderId, bool RetryWithCreate) {
 
 std::u16string GetLocalAppDataFolder() { return GetSpecialFolder(FolderLocalAppData, true); }
 
-bool IsGermanUILanguage() {
-  return IsGermanUILanguage([] { return DImports::GetUserDefaultUILanguage(); }, [] { return GetUserDefaultLCID(); });
+TLanguage UserUILanguage() {
+  return UserUILanguage([] { return DImports::GetUserDefaultUILanguage(); }, [] { return GetUserDefaultLCID(); });
 }

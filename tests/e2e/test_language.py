@@ -1,6 +1,7 @@
 """Both programs speak the user's language, chosen at start: German with a German locale, English
-with any other. The menus and the settings dialog change; window captions and tray tooltips stay;
-a receiver whose activation fails stays German. PC 1 runs echocaster, PC 2 echopoint."""
+with any other. The menus and the settings dialog change, and the language echopoint names in the
+hall's answer; window captions and tray tooltips stay; a receiver whose activation fails stays
+German. PC 1 runs echocaster, PC 2 echopoint."""
 import os
 import subprocess
 import sys
@@ -10,7 +11,8 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, LOCALES, POPUP_MENU, RECEIVER, SC_CLOSE,  # noqa: E402
                            SENDER, TRAY_CALLBACK, TRAY_ICON_ID, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU,
                            WM_SYSCOMMAND)
-from e2e.lan import BUILD, Lan, until  # noqa: E402
+from e2e import hall  # noqa: E402
+from e2e.lan import BUILD, Lan, address, polled, until  # noqa: E402
 from e2e.program import Program, Programs  # noqa: E402
 
 ENGLISH_MENU = os.path.join(BUILD, "echocaster-menu-english.png")
@@ -30,6 +32,7 @@ PROGRAMS = {
     "echopoint": (2, RECEIVER, {"German": ["&Beenden"], "English": ["Exit"]},
                   "Remote Server", "Cantivo Remote Server"),
 }
+TAGS = {"German": "de", "English": "en"}  # the language in the hall's answer
 
 
 class Language(Programs, unittest.TestCase):
@@ -93,6 +96,9 @@ class Language(Programs, unittest.TestCase):
                     if program == "echocaster":
                         shot = ENGLISH_DIALOG if locale == "English" else None
                         self.assertEqual(sorted(self.dialog(shot)), sorted(DIALOG_CAPTIONS[language]))
+                    else:  # its socket comes a moment after its window on a busy machine
+                        answers = polled(lambda: hall.ask(self.lan, 1, address(host)), bool, 30)
+                        self.assertEqual([a.get("language") for _, a in answers], [TAGS[language]], answers)
                     self.stop(window, process)
 
     def test_a_receiver_whose_activation_fails_stays_german(self):

@@ -182,7 +182,7 @@ std::vector<std::u16string> Captions(const TdlSettings& Dialog) {
 
 std::vector<std::u16string> Column(TLanguage Language) {
   std::vector<std::u16string> Texts;
-  for (const TTranslationRow& Row : SettingsDialogCaptions) Texts.emplace_back(Row.Text(Language));
+  for (const TTranslationRow& Row : SettingsDialogCaptions) Texts.emplace_back(Row.Text.In(Language));
   return Texts;
 }
 

@@ -43,31 +43,32 @@ TEST(UILanguage, GermanByTheUILanguageElseByTheLocale) {
   struct TCase {
     const char* Title;
     std::uint32_t UILanguage, Locale;
-    bool German, LocaleAsked;
+    TLanguage Language;
+    bool LocaleAsked;
   };
   const TCase Cases[] = {
-      {"Germany", 0x0407, 0x0409, true, false},
-      {"Switzerland", 0x0807, 0x0409, true, false},
-      {"Austria", 0x0C07, 0x0409, true, false},
-      {"Luxembourg", 0x1007, 0x0409, true, false},
-      {"Liechtenstein", 0x1407, 0x0409, true, false},
-      {"English with a German locale", 0x0409, 0x0407, false, false},
-      {"German without a country", 0x0007, 0x0407, false, false},
-      {"another German identifier", 0x1807, 0x0407, false, false},
-      {"only the low 16 bits count", 0x10407, 0x0409, true, false},
-      {"no UI language, German phone-book locale", 0, 0x10407, true, true},
-      {"function missing, Austrian locale", Missing, 0x0C07, true, true},
-      {"function missing, English locale", Missing, 0x0409, false, true},
+      {"Germany", 0x0407, 0x0409, TLanguage::German, false},
+      {"Switzerland", 0x0807, 0x0409, TLanguage::German, false},
+      {"Austria", 0x0C07, 0x0409, TLanguage::German, false},
+      {"Luxembourg", 0x1007, 0x0409, TLanguage::German, false},
+      {"Liechtenstein", 0x1407, 0x0409, TLanguage::German, false},
+      {"English with a German locale", 0x0409, 0x0407, TLanguage::English, false},
+      {"German without a country", 0x0007, 0x0407, TLanguage::English, false},
+      {"another German identifier", 0x1807, 0x0407, TLanguage::English, false},
+      {"only the low 16 bits count", 0x10407, 0x0409, TLanguage::German, false},
+      {"no UI language, German phone-book locale", 0, 0x10407, TLanguage::German, true},
+      {"function missing, Austrian locale", Missing, 0x0C07, TLanguage::German, true},
+      {"function missing, English locale", Missing, 0x0409, TLanguage::English, true},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Title);
     bool LocaleAsked = false;
-    const bool German = IsGermanUILanguage([&] { return Case.UILanguage; },
-                                           [&] {
-                                             LocaleAsked = true;
-                                             return Case.Locale;
-                                           });
-    EXPECT_EQ(German, Case.German);
+    const TLanguage Language = UserUILanguage([&] { return Case.UILanguage; },
+                                              [&] {
+                                                LocaleAsked = true;
+                                                return Case.Locale;
+                                              });
+    EXPECT_EQ(Language, Case.Language);
     EXPECT_EQ(LocaleAsked, Case.LocaleAsked);
   }
 }

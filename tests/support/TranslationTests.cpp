@@ -10,21 +10,21 @@
 namespace {
 
 constexpr TTranslationRow MenuTable[] = {
-    {u"Form", u"Caption", u"Fenster", u""},
-    {u"Item1", u"Caption", u"Beenden", u"Exit"},
-    {u"Tray", u"Hint", u"Same", u"Same"},
+    {u"Form", u"Caption", {u"", u"Fenster"}},
+    {u"Item1", u"Caption", {u"Exit", u"Beenden"}},
+    {u"Tray", u"Hint", {u"Same", u"Same"}},
 };
 constexpr TTranslationRow DialogTable[] = {
-    {u"Dialog", u"Caption", u"Konfiguration", u"Options"},
-    {u"Check", u"Caption", u"Foliennummer", u"Page Number"},
+    {u"Dialog", u"Caption", {u"Options", u"Konfiguration"}},
+    {u"Check", u"Caption", {u"Page Number", u"Foliennummer"}},
 };
 
-// A form's properties as plain values, built with the German column; counts every write.
+// A form's properties as plain values, built with the German texts; counts every write.
 struct TFakeForm {
   explicit TFakeForm(std::span<const TTranslationRow> Table) : Translation(Table) {
     for (const TTranslationRow& Row : Table) {
       const std::u16string Key = std::u16string(Row.Component) + u"." + std::u16string(Row.Property);
-      Values[Key] = std::u16string(Row.German);
+      Values[Key] = std::u16string(Row.Text.In(TLanguage::German));
       Translation.Bind(Row.Component, Row.Property,
                        {[this, Key] { return Values[Key]; },
                         [this, Key](const std::u16string& Text) {

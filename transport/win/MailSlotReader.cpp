@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -22,18 +23,6 @@
 namespace {
 
 constexpr UINT CM_MAILSLOTMESSAGE = WM_USER + 1;  // the notification: the queue may hold entries
-
-// Holds the queue's lock for a scope.
-class TQueueLock {
-public:
-  explicit TQueueLock(TMailSlotMessages& Messages) : FMessages(Messages) { FMessages.Lock(); }
-  TQueueLock(const TQueueLock&) = delete;
-  TQueueLock& operator=(const TQueueLock&) = delete;
-  ~TQueueLock() { FMessages.Unlock(); }
-
-private:
-  TMailSlotMessages& FMessages;
-};
 
 // A mailslot that cannot be created leaves a debug trail only: the reader stays inert.
 TUniqueHandle CreateOwnedMailSlot(const std::u16string& Name) {
@@ -151,8 +140,8 @@ void TMailSlotReader::TImpl::Execute() {
 void TMailSlotReader::TImpl::QueueMessage(const std::string& Message) {
   std::u16string Text = AnsiToUnicode(Message);
   {
-    const TQueueLock Lock(FMessages);
-    FMessages.Add().Text = std::move(Text);
+    const std::lock_guard Lock(FMessages);
+    FMessages.Push(std::move(Text));
     if (std::exchange(FNotified, true)) return;
   }
   PostNotification();
@@ -164,16 +153,13 @@ void TMailSlotReader::TImpl::PostNotification() {
 }
 
 void TMailSlotReader::TImpl::SetNotified(bool Value) {
-  const TQueueLock Lock(FMessages);
+  const std::lock_guard Lock(FMessages);
   FNotified = Value;
 }
 
 std::optional<std::u16string> TMailSlotReader::TImpl::TakeFirst() {
-  const TQueueLock Lock(FMessages);
-  if (FMessages.Count() == 0) return std::nullopt;
-  std::u16string Text = std::move(FMessages.Items(0).Text);
-  FMessages.Delete(0);
-  return Text;
+  const std::lock_guard Lock(FMessages);
+  return FMessages.Pop();
 }
 
 // Empties the queue, oldest first, without holding the lock while a handler runs. A handler
@@ -196,8 +182,8 @@ void TMailSlotReader::TImpl::DeliverMessages() {
 // entry had one while each message posted one.
 void TMailSlotReader::TImpl::NotifyForTheRest() {
   {
-    const TQueueLock Lock(FMessages);
-    if (FMessages.Count() == 0 || std::exchange(FNotified, true)) return;
+    const std::lock_guard Lock(FMessages);
+    if (FMessages.Empty() || std::exchange(FNotified, true)) return;
   }
   PostNotification();
 }
