@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import stopwatch  # noqa: E402
+from e2e import cantivo, stopwatch  # noqa: E402
 from e2e.constants import IDM_BEENDEN1, OUT_SLOT as SLOT, SENDER, WM_CLOSE, WM_COMMAND, WM_ENDSESSION  # noqa: E402
 from e2e.lan import Lan, Lines, until  # noqa: E402
 from e2e.program import Hang, Program  # noqa: E402
@@ -95,6 +95,9 @@ class SenderEnd(unittest.TestCase):
         for cycle in range(ENDING_CYCLES):
             program = Program(self.lan, 1, "echocaster")
             self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
+            # Its window comes before its mailslot: the stream starts once a text goes in.
+            self.assertTrue(until(lambda: cantivo.write(self.lan, 1, ["mailslot made"], SLOT)[0] == 0, 60),
+                            "cycle %d: echocaster's mailslot was not made" % cycle)
             tag = "Q" + chr(ord("A") + cycle)
             writer = self.lan.start(1, "standin", "write", SLOT, "--report", stdin=subprocess.PIPE)
             reports = Lines(writer)
