@@ -10,6 +10,7 @@
 ;   VERSION  its version, x.y.z                              PUBLISHER  its publisher
 ;   FILES    the folder holding echocaster.exe, echopoint.exe, setuphelper.exe (and echoprobe.exe)
 ;   OUTFILE  the setup to write
+;   PORT     the texts' UDP port, as the programs have it (transport/MulticastEndpoint.h)
 ;   SIGN     optional: a command that signs the file named after it (the setup, the uninstaller)
 ;
 ; Command line and exit codes: the texts Usage and UnUsage in texts.nsh (/? shows them).
@@ -27,7 +28,9 @@ ManifestDPIAware true
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define PORT 19151
+!ifndef PORT
+  !error "PORT is not defined: the build passes it"
+!endif
 !define HELPER "$PLUGINSDIR\setuphelper.exe"
 !define MENU "$SMPROGRAMS\${PRODUCT}"
 ; What echopoint reads at its start: the network (or adapter) it listens on, from /LISTEN=.

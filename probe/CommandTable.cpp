@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "probe/Role.h"
+#include "transport/MulticastEndpoint.h"
 
 namespace {
 
@@ -15,11 +16,11 @@ constexpr TText OverviewTail = {
     "echoprobe COMMAND --help tells more; --pause after a command waits for a key at the end;\n"
     "echoprobe --version shows the version. No administrator rights are needed.\n"
     "Exit codes: 0 fine, 1 a problem found, 2 wrong command line, 3 error,\n"
-    "4 another program holds UDP port 19151 (listen).\n",
+    "4 another program holds UDP port %1 (listen).\n",
     "echoprobe BEFEHL --help sagt mehr; --pause nach einem Befehl wartet am Ende auf eine Taste;\n"
     "echoprobe --version zeigt die Version. Administratorrechte sind nicht n\303\266tig.\n"
     "Exit-Codes: 0 alles gut, 1 ein Problem gefunden, 2 falsche Befehlszeile, 3 Fehler,\n"
-    "4 ein anderes Programm h\303\244lt UDP-Port 19151 (listen).\n",
+    "4 ein anderes Programm h\303\244lt UDP-Port %1 (listen).\n",
 };
 
 constexpr TCommandRow Rows[] = {
@@ -31,7 +32,7 @@ constexpr TCommandRow Rows[] = {
          "echoprobe adapters\n"
          "\n"
          "Lists every network adapter in the order echopoint sees them, with its type, state and\n"
-         "addresses, and says which address echopoint binds (UDP port 19151, joined to 224.0.0.1)\n"
+         "addresses, and says which address echopoint binds (UDP port %1, joined to %2)\n"
          "and why it passes over the others. echopoint takes the first IPv4 address of an adapter\n"
          "that is up; a PC whose first such adapter is a virtual one hears nothing from the sender.\n"
          "\n"
@@ -40,8 +41,8 @@ constexpr TCommandRow Rows[] = {
          "echoprobe adapters\n"
          "\n"
          "Listet jeden Netzwerkadapter in der Reihenfolge, in der echopoint sie sieht, mit Typ, Zustand\n"
-         "und Adressen, und sagt, an welche Adresse sich echopoint bindet (UDP-Port 19151, Gruppe\n"
-         "224.0.0.1) und warum es die anderen \303\274bergeht. echopoint nimmt die erste IPv4-Adresse eines\n"
+         "und Adressen, und sagt, an welche Adresse sich echopoint bindet (UDP-Port %1, Gruppe\n"
+         "%2) und warum es die anderen \303\274bergeht. echopoint nimmt die erste IPv4-Adresse eines\n"
          "aktiven Adapters; ein PC, dessen erster solcher Adapter ein virtueller ist, h\303\266rt nichts vom\n"
          "Sender.\n"
          "\n"
@@ -56,7 +57,7 @@ constexpr TCommandRow Rows[] = {
      {
          "echoprobe hall [--watch]\n"
          "\n"
-         "Asks every echopoint on the networks of this PC's adapters (to 224.0.0.1, UDP port 19151,\n"
+         "Asks every echopoint on the networks of this PC's adapters (to %2, UDP port %1,\n"
          "as the texts travel, TTL 1) how it fares, waits two seconds and prints one row per PC that\n"
          "answered: computer name and address, echopoint's version, where it listens and since when,\n"
          "its last text (when, from which PC), the texts delivered and dropped, and whether Cantivo\n"
@@ -73,7 +74,7 @@ constexpr TCommandRow Rows[] = {
          "3 error.\n",
          "echoprobe hall [--watch]\n"
          "\n"
-         "Fragt jedes echopoint in den Netzen der Adapter dieses PCs (an 224.0.0.1, UDP-Port 19151,\n"
+         "Fragt jedes echopoint in den Netzen der Adapter dieses PCs (an %2, UDP-Port %1,\n"
          "wie die Texte reisen, TTL 1), wie es ihm geht, wartet zwei Sekunden und zeigt eine Zeile je\n"
          "PC, der geantwortet hat: Computername und Adresse, echopoints Version, wo es horcht und seit\n"
          "wann, seinen letzten Text (wann, von welchem PC), die zugestellten und verworfenen Texte und\n"
@@ -100,8 +101,8 @@ constexpr TCommandRow Rows[] = {
      {
          "echoprobe listen [SECONDS]\n"
          "\n"
-         "Joins 224.0.0.1 on every adapter that is up with an IPv4 address and listens on UDP port\n"
-         "19151 for SECONDS (default 30; Ctrl+C ends it early). One line per datagram: time,\n"
+         "Joins %2 on every adapter that is up with an IPv4 address and listens on UDP port\n"
+         "%1 for SECONDS (default 30; Ctrl+C ends it early). One line per datagram: time,\n"
          "adapter, source address and port (\"this PC\" marks its own), TTL, size, and what echopoint\n"
          "does with it: delivered, dropped and why, or not heard by echopoint where it arrived on\n"
          "another adapter than echopoint's. A summary per source ends it.\n"
@@ -114,8 +115,8 @@ constexpr TCommandRow Rows[] = {
          "2 wrong command line, 3 error, 4 another program holds the port.\n",
          "echoprobe listen [SEKUNDEN]\n"
          "\n"
-         "Tritt der Gruppe 224.0.0.1 auf jedem aktiven Adapter mit IPv4-Adresse bei und horcht\n"
-         "SEKUNDEN lang auf UDP-Port 19151 (ohne Angabe 30; Strg+C beendet es fr\303\274her). Eine Zeile je\n"
+         "Tritt der Gruppe %2 auf jedem aktiven Adapter mit IPv4-Adresse bei und horcht\n"
+         "SEKUNDEN lang auf UDP-Port %1 (ohne Angabe 30; Strg+C beendet es fr\303\274her). Eine Zeile je\n"
          "Datagramm: Zeit, Adapter, Absenderadresse und -port (\"dieser PC\" kennzeichnet die eigene),\n"
          "TTL, Gr\303\266\303\237e und was echopoint damit tut: zugestellt, verworfen und warum, oder von echopoint\n"
          "nicht geh\303\266rt, wo es auf einem anderen Adapter als dem von echopoint ankam. Zum Schluss eine\n"
@@ -162,14 +163,14 @@ constexpr TCommandRow Rows[] = {
      {
          "echoprobe send [TEXT]\n"
          "\n"
-         "Sends TEXT, or a harmless test text, as one datagram to 224.0.0.1, UDP port 19151, with\n"
+         "Sends TEXT, or a harmless test text, as one datagram to %2, UDP port %1, with\n"
          "TTL 1, exactly as echocaster sends what Cantivo writes. echopoint on the other PCs writes\n"
          "the text into their Cantivo's mailslot: check there (echoprobe listen, or Cantivo).\n"
          "\n"
          "Exit codes: 0 sent, 3 error.\n",
          "echoprobe send [TEXT]\n"
          "\n"
-         "Sendet TEXT oder einen harmlosen Testtext als ein Datagramm an 224.0.0.1, UDP-Port 19151,\n"
+         "Sendet TEXT oder einen harmlosen Testtext als ein Datagramm an %2, UDP-Port %1,\n"
          "mit TTL 1, genau so, wie echocaster sendet, was Cantivo schreibt. echopoint auf den anderen\n"
          "PCs schreibt den Text in den Mailslot ihres Cantivo: dort nachsehen (echoprobe listen oder\n"
          "Cantivo).\n"
@@ -189,7 +190,7 @@ constexpr TCommandRow Rows[] = {
          "comes from the programs installed beside echoprobe.exe (echocaster.exe: Cantivo is operated\n"
          "here; echopoint.exe: this PC follows; or both), or from --role. Checked for echocaster: it\n"
          "runs once and owns the mailslot Cantivo\\RemoteSender. For echopoint: it runs once and holds\n"
-         "UDP port 19151, the mailslot Cantivo\\Messages exists (Cantivo listens), and Windows\n"
+         "UDP port %1, the mailslot Cantivo\\Messages exists (Cantivo listens), and Windows\n"
          "Firewall has the rule \"echopoint\" that the setup adds. A running echopoint is asked (as\n"
          "echoprobe hall asks) where it listens and when its last text came, and the other PCs'\n"
          "echopoints whether they hear texts: a PC that has heard nothing, or nothing for longer than\n"
@@ -204,7 +205,7 @@ constexpr TCommandRow Rows[] = {
          "ergibt sich aus den Programmen neben echoprobe.exe (echocaster.exe: hier wird Cantivo\n"
          "bedient; echopoint.exe: dieser PC folgt; oder beide) oder aus --role. Gepr\303\274ft wird f\303\274r\n"
          "echocaster: es l\303\244uft einmal und besitzt den Mailslot Cantivo\\RemoteSender. F\303\274r echopoint:\n"
-         "es l\303\244uft einmal und h\303\244lt UDP-Port 19151, der Mailslot Cantivo\\Messages besteht (Cantivo\n"
+         "es l\303\244uft einmal und h\303\244lt UDP-Port %1, der Mailslot Cantivo\\Messages besteht (Cantivo\n"
          "h\303\266rt zu), und die Windows-Firewall hat die Regel \"echopoint\", die das Setup anlegt. Ein\n"
          "laufendes echopoint wird gefragt (wie echoprobe hall fragt), wo es horcht und wann sein letzter\n"
          "Text kam, und die echopoints der anderen PCs, ob sie Texte h\303\266ren: ein PC, der nichts\n"
@@ -217,6 +218,9 @@ constexpr TCommandRow Rows[] = {
      ParseStatus,
      RunStatus},
 };
+
+// The help in the probe's language, with the port for %1 and the group for %2.
+std::string SayHelp(const TText& Text) { return Say(Text, {std::to_string(CVPort), CVGroup}); }
 
 std::string Padded(std::string Text, std::size_t Width) {
   if (Text.size() < Width) Text.resize(Width, ' ');
@@ -234,7 +238,7 @@ std::string Overview() {
   std::string Text = Say(OverviewHead) + "\n";
   for (std::size_t I = 0; I < Usages.size(); ++I)
     Text += Padded(Usages[I], Width + 2) + Say(CommandTable()[I].Summary) + "\n";
-  return Text + "\n" + Say(OverviewTail);
+  return Text + "\n" + SayHelp(OverviewTail);
 }
 
 }  // namespace
@@ -248,4 +252,4 @@ const TCommandRow* CommandNamed(std::string_view Name) {
   return nullptr;
 }
 
-std::string HelpText(const TCommandRow* Command) { return Command ? Say(Command->Help) : Overview(); }
+std::string HelpText(const TCommandRow* Command) { return Command ? SayHelp(Command->Help) : Overview(); }

@@ -5,5 +5,5 @@ enum TExitCode : int {
   ExitProblem = 1,   // the check found what keeps this PC from following
   ExitUsage = 2,     // wrong command line
   ExitError = 3,     // the check could not run: a system or socket error
-  ExitPortHeld = 4,  // listen: another program holds UDP port 19151
+  ExitPortHeld = 4,  // listen: another program holds the texts' UDP port
 };

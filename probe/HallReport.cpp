@@ -8,6 +8,7 @@
 #include "probe/LocalTime.h"
 #include "probe/Role.h"
 #include "probe/TextLines.h"
+#include "transport/MulticastEndpoint.h"
 
 namespace {
 
@@ -59,12 +60,12 @@ public:
     Head(Shown(PC.Name) + Say({"  not answering", "  antwortet nicht"}));
     Problem(
         Say({"it did not answer; it last answered at %1 from %2. The PC may be off or asleep, echopoint may not "
-             "run there, or a firewall or a switch keeps the question (UDP port 19151) away, and then the texts "
+             "run there, or a firewall or a switch keeps the question (UDP port %3) away, and then the texts "
              "too. On that PC: echoprobe status.",
              "er hat nicht geantwortet; zuletzt antwortete er um %1 von %2. Der PC ist wom\303\266glich aus oder im "
              "Ruhezustand, echopoint l\303\244uft dort nicht, oder eine Firewall oder ein Switch h\303\244lt die Frage "
-             "(UDP-Port 19151) fern, und dann auch die Texte. An diesem PC: echoprobe status."},
-            {When(PC.LastAnswered), PC.Address}));
+             "(UDP-Port %3) fern, und dann auch die Texte. An diesem PC: echoprobe status."},
+            {When(PC.LastAnswered), PC.Address, std::to_string(CVPort)}));
   }
 
   void Senders() {
@@ -145,12 +146,12 @@ private:
                            {When(ListeningSince(PC)), When(*FNewest)});
       Problem(Lag + " " +
               Say({"It listens on %1: if that is not the hall's network, disable that adapter on that PC (echoprobe "
-                   "adapters there shows the order); otherwise a firewall or a switch keeps the texts (UDP port 19151) "
+                   "adapters there shows the order); otherwise a firewall or a switch keeps the texts (UDP port %2) "
                    "away from it.",
                    "Er horcht auf %1: ist das nicht das Netz des Saals, diesen Adapter an jenem PC deaktivieren "
                    "(echoprobe adapters dort zeigt die Reihenfolge); sonst h\303\244lt eine Firewall oder ein Switch "
-                   "die Texte (UDP-Port 19151) von ihm fern."},
-                  {Where(*A.Listening)}));
+                   "die Texte (UDP-Port %2) von ihm fern."},
+                  {Where(*A.Listening), std::to_string(CVPort)}));
     }
   }
 

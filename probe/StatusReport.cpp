@@ -254,11 +254,12 @@ std::string NotHeardAdvice(bool OthersHear) {
                 "hear",
                 "am bedienten PC eine Seite weiterschalten und erneut nachsehen; echoprobe hall an diesem PC zeigt, "
                 "ob die anderen PCs h\303\266ren"});
-  return Say({"the texts do not reach this PC: a firewall or a switch keeps UDP port 19151 away, or echopoint listens "
+  return Say({"the texts do not reach this PC: a firewall or a switch keeps UDP port %1 away, or echopoint listens "
               "on an adapter the texts do not reach (echoprobe adapters); echoprobe hall shows the whole hall",
-              "die Texte erreichen diesen PC nicht: eine Firewall oder ein Switch h\303\244lt UDP-Port 19151 fern, "
+              "die Texte erreichen diesen PC nicht: eine Firewall oder ein Switch h\303\244lt UDP-Port %1 fern, "
               "oder echopoint horcht auf einem Adapter, den die Texte nicht erreichen (echoprobe adapters); "
-              "echoprobe hall zeigt den ganzen Saal"});
+              "echoprobe hall zeigt den ganzen Saal"},
+             {std::to_string(CVPort)});
 }
 
 // Where echopoint chooses to listen: the setup's network, or its own rule.

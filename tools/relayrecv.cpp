@@ -1,7 +1,7 @@
 // relayrecv: the receiving half of a bare relay, the yardstick of the benchmark. One thread, the
 // hops and nothing more: a socket bound to ADDRESS:PORT with a receive buffer of RCVBUF bytes,
-// joined to 224.0.0.1 on ADDRESS; each datagram of at most 8192 bytes that begins with the
-// 7-byte header is written, without the header, as one message into "\\.\mailslot\NAME"
+// joined to the texts' group on ADDRESS; each datagram of at most 8192 bytes that begins with
+// the texts' header is written, without the header, as one message into "\\.\mailslot\NAME"
 // (opened on first use, opened anew once when a write fails).
 //
 //   relayrecv ADDRESS PORT NAME RCVBUF
@@ -13,10 +13,11 @@
 #include <cwchar>
 #include <string>
 
+#include "transport/MulticastEndpoint.h"
+
 namespace {
 
-constexpr int HeaderSize = 7;
-constexpr char Header[HeaderSize] = {0x02, 'C', 'V', 'X', 'M', 'L', 0x02};
+constexpr int HeaderSize = CVHeaderSize;
 char Buffer[8192];
 
 HANDLE OpenMailSlot(const std::wstring& Path) {
@@ -41,7 +42,7 @@ int wmain(int Argc, wchar_t** Argv) {
   ip_mreq Membership = {};
   if (InetPtonW(AF_INET, Argv[1], &Local.sin_addr) != 1) return 2;
   Membership.imr_interface = Local.sin_addr;
-  inet_pton(AF_INET, "224.0.0.1", &Membership.imr_multiaddr);
+  inet_pton(AF_INET, CVGroup, &Membership.imr_multiaddr);
   const int ReceiveBuffer = static_cast<int>(std::wcstoul(Argv[4], nullptr, 10));
   const SOCKET Socket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (Socket == INVALID_SOCKET ||
@@ -53,7 +54,7 @@ int wmain(int Argc, wchar_t** Argv) {
   HANDLE MailSlot = INVALID_HANDLE_VALUE;
   for (;;) {
     const int Received = recvfrom(Socket, Buffer, sizeof Buffer, 0, nullptr, nullptr);
-    if (Received < HeaderSize || std::memcmp(Buffer, Header, HeaderSize) != 0) continue;
+    if (Received < HeaderSize || std::memcmp(Buffer, CVHeader.data(), HeaderSize) != 0) continue;
     const DWORD Count = static_cast<DWORD>(Received - HeaderSize);
     if (MailSlot == INVALID_HANDLE_VALUE) MailSlot = OpenMailSlot(Path);
     if (Write(MailSlot, Buffer + HeaderSize, Count)) continue;

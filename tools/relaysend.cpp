@@ -1,21 +1,30 @@
 // relaysend: the sending half of a bare relay, the yardstick of the benchmark. One thread, the
 // hops and nothing more: it owns the mailslot "\\.\mailslot\NAME", reads each message and sends
-// it behind the 7-byte header with one sendto to 224.0.0.1:PORT (time-to-live 1). The bytes pass
-// unconverted.
+// it behind the texts' header with one sendto to their group, port PORT (time-to-live 1). The
+// bytes pass unconverted.
 //
 //   relaysend NAME PORT
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <array>
 #include <cwchar>
 #include <string>
+
+#include "transport/MulticastEndpoint.h"
 
 namespace {
 
 constexpr DWORD MaxMessageSize = 65535;
-constexpr int HeaderSize = 7;
-char Buffer[HeaderSize + MaxMessageSize] = {0x02, 'C', 'V', 'X', 'M', 'L', 0x02};
+constexpr int HeaderSize = CVHeaderSize;
+using TBuffer = std::array<char, HeaderSize + MaxMessageSize>;
+// The header stays in front; each message is read behind it.
+constinit TBuffer Buffer = [] {
+  TBuffer Initial{};
+  CVHeader.copy(Initial.data(), HeaderSize);
+  return Initial;
+}();
 
 }  // namespace
 
@@ -33,11 +42,11 @@ int wmain(int Argc, wchar_t** Argv) {
   sockaddr_in Group = {};
   Group.sin_family = AF_INET;
   Group.sin_port = htons(static_cast<u_short>(std::wcstoul(Argv[2], nullptr, 10)));
-  inet_pton(AF_INET, "224.0.0.1", &Group.sin_addr);
+  inet_pton(AF_INET, CVGroup, &Group.sin_addr);
   for (;;) {
     DWORD Count = 0;
-    if (ReadFile(MailSlot, Buffer + HeaderSize, MaxMessageSize, &Count, nullptr))
-      sendto(Socket, Buffer, HeaderSize + static_cast<int>(Count), 0, reinterpret_cast<const sockaddr*>(&Group),
+    if (ReadFile(MailSlot, Buffer.data() + HeaderSize, MaxMessageSize, &Count, nullptr))
+      sendto(Socket, Buffer.data(), HeaderSize + static_cast<int>(Count), 0, reinterpret_cast<const sockaddr*>(&Group),
              sizeof Group);
   }
 }

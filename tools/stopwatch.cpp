@@ -13,9 +13,9 @@
 //     printable ASCII), OK 1 when the rest is the letters above, T the counter after the read.
 //     Ends at the end of standard input.
 //   stopwatch wire ADDRESS PORT...
-//     Joins 224.0.0.1 on ADDRESS, port PORT, for each PORT (receive buffer 4 MB); prints
+//     Joins the texts' group on ADDRESS, port PORT, for each PORT (receive buffer 4 MB); prints
 //     "freq F" and "listening", then per datagram "d PORT ID T", ID as above of the bytes after
-//     the 7-byte header. Ends at the end of standard input.
+//     the texts' header. Ends at the end of standard input.
 //   stopwatch now [CLASS MSG [WPARAM]]
 //     Prints "now T": the counter, for marking a moment among the other lines; with CLASS, then
 //     posts MSG to the top-level window of that class (its number in decimal).
@@ -40,6 +40,7 @@
 #include "platform/Window.h"
 #include "support/win/CodePage.h"
 #include "tools/EndWithStandardInput.h"
+#include "transport/MulticastEndpoint.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ TUdpSocket JoinedSocket(in_addr Address, unsigned short Port) {
   Socket.SetOption(SOL_SOCKET, SO_RCVBUF, 4 << 20);
   Socket.SetOption(SOL_SOCKET, SO_RCVTIMEO, IdleMilliseconds);
   Socket.Bind(Address, Port);
-  Socket.JoinGroup(ParseAddress("224.0.0.1"), Address);
+  Socket.JoinGroup(ParseAddress(CVGroup), Address);
   return Socket;
 }
 
@@ -181,9 +182,9 @@ void ListenOnWire(const TUdpSocket& Socket, const std::string& Port) {
       Output.Flush();
       continue;
     }
-    if (Received < 7) continue;
+    if (Received < static_cast<int>(CVHeaderSize)) continue;
     const long long Time = Counter();
-    Output.Line("d " + Port + " " + Id(Buffer.data() + 7, static_cast<std::size_t>(Received - 7)) + " " +
+    Output.Line("d " + Port + " " + Id(Buffer.data() + CVHeaderSize, Received - CVHeaderSize) + " " +
                 std::to_string(Time));
   }
 }

@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr std::uint8_t STX = 0x02;
-constexpr std::string_view HeaderWord = "CVXML";
-
 struct TFaultRow {
   TDatagramFault Fault;
   TText Text;
@@ -30,7 +27,7 @@ constexpr TFaultRow FaultRows[] = {
 static_assert(CVReceiveBufferSize == 8192, "the text of TooLong names the limit");
 
 bool IsHeaderWord(const TBytes& Header) {
-  return std::string_view(reinterpret_cast<const char*>(Header.data()), Header.size()) == HeaderWord;
+  return std::string_view(reinterpret_cast<const char*>(Header.data()), Header.size()) == CVHeaderWord;
 }
 
 }  // namespace
@@ -39,9 +36,9 @@ TBytes BuildDatagram(std::u16string_view Text) {
   const std::string Payload = Utf8Encode(Text);
   TBytes Data;
   Data.reserve(CVHeaderSize + Payload.size());
-  Data.push_back(STX);
-  Data.insert(Data.end(), HeaderWord.begin(), HeaderWord.end());
-  Data.push_back(STX);
+  Data.push_back(CVStartByte);
+  Data.insert(Data.end(), CVHeaderWord.begin(), CVHeaderWord.end());
+  Data.push_back(CVStartByte);
   Data.insert(Data.end(), Payload.begin(), Payload.end());
   return Data;
 }
@@ -49,11 +46,11 @@ TBytes BuildDatagram(std::u16string_view Text) {
 TDatagramCheck CheckDatagram(const TBytes& Data) {
   if (Data.size() > CVReceiveBufferSize) return {TDatagramFault::TooLong, {}};
   if (Data.empty()) return {TDatagramFault::Empty, {}};
-  if (Data[0] != STX) return {TDatagramFault::NoStartByte, {}};
+  if (Data[0] != CVStartByte) return {TDatagramFault::NoStartByte, {}};
   TBytes Payload = Data;
   TBytes Header;
-  SplitBytes(Payload, STX, Header);
-  SplitBytes(Payload, STX, Header);
+  SplitBytes(Payload, CVStartByte, Header);
+  SplitBytes(Payload, CVStartByte, Header);
   // Bytes above 127 cannot spell the ASCII header word, so comparing bytes is the ASCII check.
   if (!IsHeaderWord(Header)) return {TDatagramFault::WrongHeaderWord, {}};
   if (Payload.empty()) return {TDatagramFault::EmptyText, {}};

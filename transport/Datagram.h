@@ -1,5 +1,6 @@
 #pragma once
-// The datagram that carries one text: 0x02 "CVXML" 0x02, then the text in UTF-8.
+// The datagram that carries one text: the header (transport/MulticastEndpoint.h), then the text
+// in UTF-8.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -7,8 +8,8 @@
 
 #include "support/Bytes.h"
 #include "support/UILanguage.h"
+#include "transport/MulticastEndpoint.h"
 
-constexpr std::size_t CVHeaderSize = 7;
 constexpr std::size_t CVMaxSendSize = 65507;  // one IPv4 UDP datagram
 constexpr std::size_t CVReceiveBufferSize = 8192;
 

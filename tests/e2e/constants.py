@@ -1,14 +1,26 @@
 """The numbers and names the programs and Windows agree on, in one place: the group and port,
 the datagram's header, the mailslots, the window classes, the window messages the tests post and
-the programs' command ids. The command ids are read from the programs' resource headers."""
+the programs' command ids. The group, port and header and the command ids are read from the
+programs' headers."""
 import os
 import re
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
+
+def endpoint():
+    """The group, the port and the datagram's header, read from the header the programs take them
+    from (transport/MulticastEndpoint.h)."""
+    with open(os.path.join(ROOT, "transport", "MulticastEndpoint.h")) as f:
+        text = f.read()
+    group = re.search(r'CVGroup = "([^"]+)";', text).group(1)
+    port = int(re.search(r"CVPort = (\d+);", text).group(1))
+    pieces = re.findall(r'"([^"]*)"', re.search(r"CVHeader = (.*);", text).group(1))
+    return group, port, "".join(pieces).encode("ascii").decode("unicode_escape").encode("latin-1")
+
+
 # The wire: every text goes as one datagram, the header and then the text in UTF-8.
-GROUP, PORT = "224.0.0.1", 19151
-HEADER = b"\x02CVXML\x02"
+GROUP, PORT, HEADER = endpoint()
 
 
 def datagram(text):

@@ -3,7 +3,7 @@ namespace, without Wine), read by the forms the README writes down. Each PC runs
 
     python3 -m e2e.hall ask LOCAL TO SECONDS [PORT]
         sends one question from LOCAL (from PORT, else one the system picks) to TO (the group or
-        a PC's address), port 19151, then prints each answer that comes within SECONDS as one
+        a PC's address), the texts' port, then prints each answer that comes within SECONDS as one
         line of JSON: the sender's address and the answer's fields
     python3 -m e2e.hall flood LOCAL TO MALFORMED VALID CHUNKS SEED
         MALFORMED broken questions and VALID questions from 64 ports, mixed, at full speed in

@@ -5,6 +5,8 @@ import os
 import shutil
 import subprocess
 
+from .constants import PORT
+
 OLDER = "0.9.0"
 SUBNET_ONLY = " remoteip=localsubnet"  # what the firewall rule of 1.0.0 lacked
 
@@ -29,11 +31,12 @@ def configuration(build):
 
 def makensis(files, version, outfile, script=None, env=None, *defines, publisher=None):
     """Packs a setup of the files at that version (from this build's script unless told), named by
-    this build's publisher unless told."""
+    this build's publisher unless told, for the programs' port."""
     given = os.environ
     subprocess.run([given["CV_MAKENSIS"], "-V1", "-DPRODUCT=" + given["CV_PRODUCT"], "-DVERSION=" + version,
                     "-DPRODUCT_NAME=" + given["CV_PRODUCT_NAME"], "-DPUBLISHER=" + (publisher or given["CV_PUBLISHER"]),
-                    "-DFILES=" + files, "-DOUTFILE=" + outfile] + list(defines) + [script or given["CV_SETUP_SCRIPT"]],
+                    "-DFILES=" + files, "-DOUTFILE=" + outfile, "-DPORT=%d" % PORT] + list(defines)
+                   + [script or given["CV_SETUP_SCRIPT"]],
                    check=True, env=env)
 
 

@@ -1,6 +1,6 @@
 """The hall at a glance, on a virtual LAN of six PCs, each with a computer name of its own: PC 1
 operates (echocaster, and echoprobe hall), PCs 2 to 6 follow (echopoint). The faults: PC 3 drops
-UDP 19151 on its LAN (a filter in its namespace), PC 4's echopoint listens on a virtual adapter
+the texts' port on its LAN (a filter in its namespace), PC 4's echopoint listens on a virtual adapter
 listed before its LAN, which only PC 1 shares (so the question reaches it, the texts do not),
 PC 5 has no Cantivo. PC 6, whose Cantivo time-stamps what arrives, takes the flood of questions.
 Then the question's rules and a receiver that checks the header.
@@ -20,7 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import hall, stopwatch  # noqa: E402
 from e2e.cantivo import Cantivo, write  # noqa: E402
-from e2e.constants import GROUP, HEADER, IN_SLOT, LOCALES, OUT_SLOT  # noqa: E402
+from e2e.constants import GROUP, HEADER, IN_SLOT, LOCALES, OUT_SLOT, PORT  # noqa: E402
 from e2e.lan import Lan, address, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 
@@ -32,10 +32,10 @@ EXIT_OK, EXIT_PROBLEM = 0, 1
 FILTER = b"""table inet hall {
   chain incoming {
     type filter hook input priority 0;
-    iifname "eth0" udp dport 19151 drop
+    iifname "eth0" udp dport %d drop
   }
 }
-"""
+""" % PORT
 MALFORMED, VALID, CHUNKS = 100000, 10000, 100
 STREAM_RATE, STREAM_SECONDS = 50, 30  # about as long as the flood
 
@@ -213,8 +213,8 @@ class Hall(unittest.TestCase):
         cases = [  # the asker's address and port, where it asks, whether it is answered
             ("10.99.0.1", 0, address(2), False),
             ("10.99.0.1", 0, GROUP, False),
-            (address(1), 19151, address(2), False),
-            (address(1), 19151, GROUP, False),
+            (address(1), PORT, address(2), False),
+            (address(1), PORT, GROUP, False),
             (address(1), 0, address(2), True),
         ]
         for local, port, to, answered in cases:

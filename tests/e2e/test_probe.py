@@ -22,10 +22,11 @@ from e2e.setups import install_netsh_standin  # noqa: E402
 
 NETSH = os.path.join(BUILD, "tests", "installer", "netsh.exe")
 HEADER = constants.HEADER.hex()
+GROUP, PORT = constants.GROUP, constants.PORT
 VERSION = re.search(r"project\(\w+ VERSION ([\d.]+)", open(os.path.join(ROOT, "CMakeLists.txt")).read()).group(1)
 FOLDER = "C:\\Program Files\\echocaster"
 RULE = ["name=echopoint", "dir=in", "action=allow", "program=%s\\echopoint.exe" % FOLDER, "protocol=UDP",
-        "localport=19151", "remoteip=localsubnet", "profile=any", "enable=yes"]
+        "localport=%d" % PORT, "remoteip=localsubnet", "profile=any", "enable=yes"]
 EXIT_OK, EXIT_PROBLEM, EXIT_USAGE, EXIT_PORT_HELD = 0, 1, 2, 4
 NOT_HEARD = "not heard by echopoint"
 # time  adapter  source:port[ (this PC)]  ttl N  SIZE bytes  then: delivered  "text" |
@@ -120,7 +121,7 @@ class Probe(Programs, unittest.TestCase):
                 out.seek(0)
                 return out.read().decode("utf-8", "replace")
 
-            listening = re.compile(r"(?m)^(Listening on|Horche auf) 224\.0\.0\.1:19151 ")
+            listening = re.compile(r"(?m)^(Listening on|Horche auf) %s:%d " % (re.escape(GROUP), PORT))
             self.assertTrue(until(lambda: listening.search(output()) or process.poll() is not None, 60), output())
             action()
             process.wait(timeout=seconds + 60)
@@ -156,7 +157,7 @@ class Probe(Programs, unittest.TestCase):
                 change()
                 code, out = self.probe(3, "adapters")
                 self.assertEqual(code, EXIT_OK, out)
-                self.assertIn("echopoint binds %s:19151 on %s and joins 224.0.0.1 there." % (address, adapter), out)
+                self.assertIn("echopoint binds %s:%d on %s and joins %s there." % (address, PORT, adapter, GROUP), out)
                 self.assertRegex(out, r"(?m)^  %s +echopoint binds here$" % re.escape(address))
                 other = "10.88.0.3" if follows else "198.18.0.3"
                 # Wine counts every adapter but the loopback as hardware: the first of them wins.
@@ -177,7 +178,7 @@ class Probe(Programs, unittest.TestCase):
                 cantivo = self.start_receiver(3)
                 # its window shows before it binds: on a busy machine the socket comes a moment later
                 sockets = polled(lambda: self.udp_sockets(3, "echopoint.exe"), bool, 30)
-                self.assertEqual(sockets, ["0.0.0.0%%%s:19151" % adapter])
+                self.assertEqual(sockets, ["0.0.0.0%%%s:%d" % (adapter, PORT)])
                 self.assertEqual(self.probe(1, "send", "follow me")[0], EXIT_OK)
                 if follows:
                     self.assertRegex(cantivo.next(10) or "", r" follow me$")
@@ -242,7 +243,7 @@ class Probe(Programs, unittest.TestCase):
         cantivo = self.start_receiver(2)
         code, out = self.probe(2, "listen", "3")
         self.assertEqual(code, EXIT_PORT_HELD, out)
-        self.assertRegex(out, r"UDP port 19151 is held by echopoint\.exe \(pid \d+\) on ")
+        self.assertRegex(out, r"UDP port %d is held by echopoint\.exe \(pid \d+\) on " % PORT)
         self.assertIn("To listen anyway: end echopoint", out)
         self.assertEqual(self.lan.boxes(2), [])
         self.assertEqual(self.probe(1, "send", "still following")[0], EXIT_OK)
@@ -256,7 +257,7 @@ class Probe(Programs, unittest.TestCase):
             with self.subTest(args=args):
                 code, out = self.probe(1, "send", *args)
                 self.assertEqual(code, EXIT_OK, out)
-                self.assertRegex(out, r'^Sent \d+ bytes to 224\.0\.0\.1:19151, TTL 1: "%s' % re.escape(text))
+                self.assertRegex(out, r'^Sent \d+ bytes to %s:%d, TTL 1: "%s' % (re.escape(GROUP), PORT, re.escape(text)))
                 line = cantivo.next(10)
                 self.assertIsNotNone(line, "nothing reached Cantivo")
                 size, data, shown = line.split(" ", 2)
@@ -282,7 +283,7 @@ class Probe(Programs, unittest.TestCase):
                          "  echopoint             not running\n",
                          "  Cantivo\\RemoteSender  missing: echocaster does not run",
                          "  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n",
-                         "  UDP port 19151        free: no program holds it\n",
+                         "  UDP port %d        free: no program holds it\n" % PORT,
                          "  firewall rule         no rule \"echopoint\"", "\nNo problem found.\n"]:
             self.assertIn(expected, out)
 
@@ -300,7 +301,7 @@ class Probe(Programs, unittest.TestCase):
         self.assertRegex(out, r"  last text             at \d\d:\d\d:\d\d \(\d+ s ago\) from 198\.18\.0\.1\n")
         self.assertRegex(out, r"  echopoint             running \(pid \d+\)\n")
         self.assertIn("  Cantivo\\Messages      exists: Cantivo listens for echopoint's texts\n", out)
-        self.assertRegex(out, r"  UDP port 19151        held by echopoint\.exe \(pid \d+\) on ")
+        self.assertRegex(out, r"  UDP port %d        held by echopoint\.exe \(pid \d+\) on " % PORT)
         self.assertIn("  firewall rule         PROBLEM: no rule \"echopoint\"", out)
         self.assertNotIn("RemoteSender", out)
         self.assertTrue(out.endswith("\n1 problem found.\n"), out)
@@ -313,7 +314,7 @@ class Probe(Programs, unittest.TestCase):
             self.assertNotIn(absent, out)
         out = status(1)
         self.assertIn("  Cantivo\\Messages      missing: Cantivo does not run or does not listen\n", out)
-        self.assertIn("  UDP port 19151        free: no program holds it\n", out)
+        self.assertIn("  UDP port %d        free: no program holds it\n" % PORT, out)
         # Nothing was written into a mailslot: echocaster sent nothing, Cantivo got nothing but the page.
         self.assertTrue(cantivo.silent(2), "status wrote into a mailslot")
 

@@ -3,7 +3,7 @@
 // failed) saves in both forms, and each form reads back into a fresh object unchanged.
 #include <cstdlib>
 
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 template <typename T>
 void CheckSavedObjectReadsBack(const T& Instance) {

@@ -2,6 +2,7 @@
 // input must end in a load or a clean error, both for loading and for the conversion to text.
 #include <cstdint>
 
+#include "sender/CVRConfig.h"
 #include "sender/persistence/BinaryToText.h"
 #include "tests/fuzz/FuzzChecks.h"
 

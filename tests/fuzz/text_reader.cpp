@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sender/CVRConfig.h"
 #include "sender/persistence/BinaryToText.h"
 #include "sender/persistence/TextToBinary.h"
 #include "tests/fuzz/FuzzChecks.h"

@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from e2e import cantivo  # noqa: E402
 from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.constants import BM_CLICK, IDNO, WINDOW, WM_CLOSE  # noqa: E402
+from e2e.constants import BM_CLICK, IDNO, PORT, WINDOW, WM_CLOSE  # noqa: E402
 from e2e.lan import WINE_RUN, Lan, Lines, polled, until  # noqa: E402
 from e2e.program import Program  # noqa: E402
 from e2e.setups import OLDER, SUBNET_ONLY, build_older_setup, install_netsh_standin, makensis  # noqa: E402
@@ -38,10 +38,10 @@ UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 SETTINGS_KEY = "HKLM\\Software\\" + PRODUCT  # what echopoint reads at its start
 ROLES = {1: ("operates", ["echocaster"]), 2: ("follows", ["echopoint"]), 3: ("both", ["echocaster", "echopoint"])}
 ADD_RULE = ('advfirewall firewall add rule name="echopoint" dir=in action=allow program="%s\\echopoint.exe" '
-            'protocol=UDP localport=19151 remoteip=localsubnet profile=any enable=yes' % FOLDER)
+            'protocol=UDP localport=%d remoteip=localsubnet profile=any enable=yes' % (FOLDER, PORT))
 OLD_ADD_RULE = ADD_RULE.replace(SUBNET_ONLY, "")
 DELETE_RULE = ('advfirewall firewall delete rule name="echopoint" dir=in program="%s\\echopoint.exe" '
-               'protocol=UDP localport=19151' % FOLDER)
+               'protocol=UDP localport=%d' % (FOLDER, PORT))
 PROBE = os.path.exists(os.path.join(ENV["CV_SETUP_FILES"], "echoprobe.exe"))
 # echoprobe's rule, replaced at every run of the setup: any UDP port, its program alone.
 PROBE_RULE = ['advfirewall firewall delete rule name="echoprobe" dir=in program="%s\\echoprobe.exe" protocol=UDP'
@@ -74,7 +74,7 @@ WIZARD = {"de_DE.UTF-8": {"locale": "de_DE.UTF-8", "title": "%s %s Installation"
                                      'folgt.' % PRODUCT, "Protokoll: " + LOG],
                           "firewall": "Die Firewall-Regel f\u00fcr echopoint fehlt: Dieser PC folgt wom\u00f6glich nicht. "
                                       "Starten Sie die Installation erneut; fehlt die Regel dann noch, lassen Sie in der "
-                                      "Windows-Firewall UDP-Port 19151 f\u00fcr echopoint aus dem lokalen Subnetz zu.",
+                                      "Windows-Firewall UDP-Port %d f\u00fcr echopoint aus dem lokalen Subnetz zu." % PORT,
                           "box": "Die Windows-Firewall hat die Regel nicht angenommen"},
           "en_US.UTF-8": {"locale": "en_US.UTF-8", "title": "%s %s Setup" % (NAME, VERSION),
                           "roles": "On the PC where Cantivo is operated: echocaster. On every other PC: echopoint, "
@@ -87,8 +87,8 @@ WIZARD = {"de_DE.UTF-8": {"locale": "de_DE.UTF-8", "title": "%s %s Installation"
                                      'Start menu: the folder "%s", also with echoprobe, which shows why a PC does not '
                                      'follow.' % PRODUCT, "Log: " + LOG],
                           "firewall": "The firewall rule for echopoint is missing: this PC may not follow. Run the "
-                                      "setup again; if the rule is still missing, let UDP port 19151 in for echopoint "
-                                      "from the local subnet in Windows Firewall.",
+                                      "setup again; if the rule is still missing, let UDP port %d in for echopoint "
+                                      "from the local subnet in Windows Firewall." % PORT,
                           "box": "Windows Firewall did not take the rule that lets echopoint receive"}}
 
 

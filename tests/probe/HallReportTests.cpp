@@ -86,7 +86,8 @@ TEST_F(HallReportTest, EachProblemOfAPCIsOneLineThatSaysWhatToDo) {
        },
        "PROBLEM: it has heard nothing since its echopoint started listening at 10:02:00, while other PCs heard texts "
        "until 10:05:27. It listens on 10.88.0.4 (virt0): if that is not the hall's network, disable that adapter on "
-       "that PC"},
+       "that PC (echoprobe adapters there shows the order); otherwise a firewall or a switch keeps the texts (UDP port "
+       "19151) away from it."},
       {"deaf for a while", [](THallPC& PC) { PC.Answer.LastText->AgoMs = 60'000; },
        "PROBLEM: its last text came at 10:04:29, while other PCs heard texts until 10:05:27. It listens on 198.18.0.4 "
        "(eth0)"},
@@ -163,7 +164,9 @@ TEST_F(HallReportTest, APCThatAnsweredBeforeIsNotAnsweringByItsNameWhateverItsAd
   EXPECT_EQ(Count(Report, "SAAL-PC2"), 1u) << Text(Report);
   EXPECT_TRUE(Has(Report,
                   "SAAL-PC3  not answering\n  PROBLEM: it did not answer; it last answered at 2026-12-16 "
-                  "18:00:00 from 198.18.0.3. The PC may be off"))
+                  "18:00:00 from 198.18.0.3. The PC may be off or asleep, echopoint may not run there, or a "
+                  "firewall or a switch keeps the question (UDP port 19151) away, and then the texts too. On that PC: "
+                  "echoprobe status."))
       << Text(Report);
   EXPECT_TRUE(Has(Report, "1 PC answered, 1 did not; 1 problem found.")) << Text(Report);
   EXPECT_EQ(Report.Remembered,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "transport/AnswerPolicy.h"
+#include "transport/MulticastEndpoint.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(AnswerPolicy, AnswersOnlyAHostOfItsOwnSubnetsAndNeverTheTextsPort) {
       {"this PC itself", {Address(198, 18, 0, 3), 50000}, TAnswerRefusal::None},
       {"this PC's loopback", {Address(127, 0, 0, 1), 50000}, TAnswerRefusal::None},
       {"the other end of a point-to-point link", {Address(10, 1, 1, 0), 50000}, TAnswerRefusal::None},
-      {"the texts' port, from the LAN", {Address(198, 18, 0, 1), 19151}, TAnswerRefusal::TextPort},
+      {"the texts' port, from the LAN", {Address(198, 18, 0, 1), CVPort}, TAnswerRefusal::TextPort},
       {"another subnet", {Address(198, 18, 1, 1), 50000}, TAnswerRefusal::OutsideSubnets},
       {"far away", {Address(8, 8, 8, 8), 53}, TAnswerRefusal::OutsideSubnets},
       {"the LAN's network address", {Address(198, 18, 0, 0), 50000}, TAnswerRefusal::OutsideSubnets},
@@ -72,7 +73,7 @@ TEST(AnswerPolicy, ReadsTheSubnetsAtMostOnceASecondAndOnlyForAQuestionThatPassed
   const TIPv4Endpoint Outsider = {Address(10, 9, 9, 9), 50000};
   for (std::uint64_t Ms = 0; Ms < 1000; Ms += 10)
     EXPECT_EQ(Policy.Decide(Outsider, Ms), TAnswerRefusal::OutsideSubnets);
-  EXPECT_EQ(Policy.Decide({Address(198, 18, 0, 1), 19151}, 500), TAnswerRefusal::TextPort);
+  EXPECT_EQ(Policy.Decide({Address(198, 18, 0, 1), CVPort}, 500), TAnswerRefusal::TextPort);
   EXPECT_EQ(Reads, 1);
   Now.push_back({Address(10, 9, 9, 1), 24});  // an adapter gets an address of the asker's subnet
   EXPECT_EQ(Policy.Decide(Outsider, 999), TAnswerRefusal::OutsideSubnets);

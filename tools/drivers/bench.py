@@ -2,12 +2,12 @@
 tools/relayrecv: a mailslot read and one sendto; a recvfrom and one mailslot write; one thread
 each), on virtual LANs under Wine. Prints figures; judges nothing.
 
-Latency and idle cost: PC 1 runs echocaster and the relay's sender, both sending to port 19151;
-PC 2 runs echopoint, PC 3 the relay's receiver. Runs alternate between the two senders, so every
-run gives two pairings at once, and the four pairings show what each program adds.
+Latency and idle cost: PC 1 runs echocaster and the relay's sender, both sending to the texts'
+port; PC 2 runs echopoint, PC 3 the relay's receiver. Runs alternate between the two senders, so
+every run gives two pairings at once, and the four pairings show what each program adds.
 Throughput and memory: PC 1 runs echocaster and two relay senders, one to the relay's receivers
-(port 19152) and one to echopoint (port 19151), so that echopoint also meets the relay's own
-pace; PCs 2 and 3 each run echopoint and the relay's receiver; PC 4 listens on the wire; the
+(the next port) and one to echopoint (the texts' port), so that echopoint also meets the relay's
+own pace; PCs 2 and 3 each run echopoint and the relay's receiver; PC 4 listens on the wire; the
 runs follow each other.
 
 Junk: on the load LAN, PC 4 floods both ports with datagrams no receiver delivers while texts go
@@ -88,7 +88,7 @@ def percentile(values, p):
 
 
 def latency_lan():
-    """PC 1: both senders to port 19151; PC 2: echopoint; PC 3: the relay's receiver."""
+    """PC 1: both senders to the texts' port; PC 2: echopoint; PC 3: the relay's receiver."""
     lan = Lan("benl%d" % (os.getpid() % 10000), 3)
     programs = [Program(lan, 1, "echocaster")]
     lan.start(1, "relaysend", SENDERS["relay"][1], str(PORTS["ours"]))

@@ -1,6 +1,7 @@
 #pragma once
-// Listens on 224.0.0.1, port 19151, and raises OnReceiveXML on the main thread (the thread
-// that created it, which must run a message loop) once per accepted datagram, in arrival order.
+// Listens on the group and port of transport/MulticastEndpoint.h, and raises OnReceiveXML on the
+// main thread (the thread that created it, which must run a message loop) once per accepted
+// datagram, in arrival order.
 // It binds the address transport/ReceiverBinding.h chooses (the administrator's listen setting,
 // transport/win/ListenSetting.h, read at activation) and follows the network as it says: on
 // the main thread and without raising, the old listener handing over what it holds first; a

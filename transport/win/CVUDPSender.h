@@ -1,5 +1,5 @@
 #pragma once
-// Sends each text as one datagram to the multicast group 224.0.0.1, port 19151.
+// Sends each text as one datagram to the group and port of transport/MulticastEndpoint.h.
 // The socket opens on the first Send and stays open until destruction.
 #include <exception>
 #include <memory>

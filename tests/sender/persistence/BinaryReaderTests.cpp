@@ -4,7 +4,7 @@
 
 #include "sender/persistence/ReaderExt.h"
 #include "sender/persistence/WriterExt.h"
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ std::string Tag(TValueType Value) { return std::string(1, static_cast<char>(Valu
 const std::string Header = "TPF0" + Str("TSettings") + Str("Settings");
 const std::string End(2, '\0');
 
-TSettings Started() {
-  TSettings Settings;
+TSettingsStandIn Started() {
+  TSettingsStandIn Settings;
   Settings.SetFilter_Message(true);
   Settings.SetFilter_CVAction_Presenter_SetPage(false);
   Settings.SetHost(u"start");
@@ -83,7 +83,7 @@ private:
 TEST(BinaryReader, EveryTagUnderAnUnknownNameIsSkipped) {
   for (const TSample& Sample : EveryTag()) {
     SCOPED_TRACE(static_cast<int>(Sample.Tag));
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     const std::string Data = Header + Str("Unknown") + Sample.Encoded + Str("Host") + "\x06\x01h" + End;
     TMemoryStream Input(TBytes(Data.begin(), Data.end()));
     TRecordingReader Reader(Input, true);
@@ -97,7 +97,7 @@ TEST(BinaryReader, EveryTagUnderAnUnknownNameIsSkipped) {
 TEST(BinaryReader, EveryTagForABoolean) {
   for (const TSample& Sample : EveryTag()) {
     SCOPED_TRACE(static_cast<int>(Sample.Tag));
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     const std::string Data = Header + Str("Filter_CVAction_Presenter_SetPage") + Sample.Encoded + Str("Host") +
                              "\x06\x01h" + End;
     TMemoryStream Input(TBytes(Data.begin(), Data.end()));
@@ -127,7 +127,7 @@ TEST(BinaryReader, EveryTagForABoolean) {
 TEST(BinaryReader, EveryTagForAString) {
   for (const TSample& Sample : EveryTag()) {
     SCOPED_TRACE(static_cast<int>(Sample.Tag));
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     const std::string Data = Header + Str("host") + Sample.Encoded + Str("Filter_Message") + "\x08" + End;
     TMemoryStream Input(TBytes(Data.begin(), Data.end()));
     TRecordingReader Reader(Input, true);
@@ -151,14 +151,14 @@ TEST(BinaryReader, BooleanIdentifiersInAnyCase) {
     bool Expected;
   } Cases[] = {{"False", false}, {"FALSE", false}, {"fAlSe", false}, {"True", true}, {"x", true}, {"", true}};
   for (const auto& Case : Cases) {
-    TSettings Settings;
+    TSettingsStandIn Settings;
     EXPECT_TRUE(LoadFromString(Settings, Header + Str("FILTER_MESSAGE") + "\x07" + Str(Case.Ident) + End));
     EXPECT_EQ(Settings.Filter_Message(), Case.Expected) << Case.Ident;
   }
 }
 
 TEST(BinaryReader, AnsiAndUtf8Strings) {
-  TSettings Settings;
+  TSettingsStandIn Settings;
   LoadFromString(Settings, Header + Str("Host") + "\x06\x02\xE9\x80" + End);
   EXPECT_EQ(Settings.Host(), u"\u00e9\u20ac");
   LoadFromString(Settings, Header + Str("Host") + "\x14" + Int32(3) + "a\xFF\xC3" + End);
@@ -168,7 +168,7 @@ TEST(BinaryReader, AnsiAndUtf8Strings) {
 }
 
 TEST(BinaryReader, DottedNamesAreSkipped) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   const std::string Data = Header + Str("Host.Length") + "\x02\x05" + Str("Filter_Message.X") + "\x08" + End;
   TMemoryStream Input(TBytes(Data.begin(), Data.end()));
   TRecordingReader Reader(Input, true);
@@ -180,7 +180,7 @@ TEST(BinaryReader, DottedNamesAreSkipped) {
 }
 
 TEST(BinaryReader, AnErrorHookThatDoesNotHandleEndsTheRead) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   const std::string Data = Header + Str("Filter_Message") + "\x08" + Str("Nope") + "\x09" + Str("Host") + "\x06\x01h" + End;
   TMemoryStream Input(TBytes(Data.begin(), Data.end()));
   TRecordingReader Reader(Input, false);
@@ -195,7 +195,7 @@ TEST(BinaryReader, AnErrorHookThatDoesNotHandleEndsTheRead) {
 }
 
 TEST(BinaryReader, ThePropertiesBeforeANestedObjectStayApplied) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   try {
     LoadFromString(Settings, Header + Str("Filter_Message") + "\x08" + std::string(1, '\0') + Str("TChild") +
                                  Str("Child") + End + std::string(1, '\0'));
@@ -231,7 +231,7 @@ TEST(BinaryReader, BrokenFormsFail) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Title);
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     try {
       LoadFromString(Settings, Case.Data);
       ADD_FAILURE() << "read";
@@ -244,7 +244,7 @@ TEST(BinaryReader, BrokenFormsFail) {
 TEST(BinaryReader, TheSignatureIsChecked) {
   const std::string Data = "TPF1" + Str("TSettings") + Str("Settings") + End;
   TMemoryStream Input(TBytes(Data.begin(), Data.end()));
-  TSettings Settings;
+  TSettingsStandIn Settings;
   try {
     TReaderExt(Input, &Cp1252ToUnicode).ReadObject(Settings);
     ADD_FAILURE() << "read";
@@ -254,7 +254,7 @@ TEST(BinaryReader, TheSignatureIsChecked) {
 }
 
 TEST(BinaryReader, ListsNestedToTheLimitAreSkipped) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   LoadFromString(Settings, Header + Str("X") + std::string(64, '\x01') + std::string(64, '\0') + Str("Host") +
                                "\x06\x01h" + End);
   EXPECT_EQ(Settings.Host(), u"h");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sender/persistence/WriterExt.h"
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
@@ -9,23 +9,6 @@ namespace {
 std::string Str(std::string_view Text) {
   std::string Bytes(1, static_cast<char>(Text.size()));
   return Bytes.append(Text);
-}
-
-const std::string SettingsHeader = "TPF0" + Str("TSettings") + Str("Settings");
-
-TEST(BinaryWriter, SettingsAfterConstruction) {
-  EXPECT_EQ(SaveToString(TSettings(), false),
-            SettingsHeader + Str("Filter_Message") + '\x09' + Str("Filter_CVAction_Presenter_SetPage") + '\x09' +
-                std::string(2, '\0'));
-}
-
-TEST(BinaryWriter, BooleansAsTags8And9AndHostWhenNotEmpty) {
-  TSettings Settings;
-  Settings.SetFilter_Message(false);
-  Settings.SetHost(u"pc1");
-  EXPECT_EQ(SaveToString(Settings, false), SettingsHeader + Str("Filter_Message") + '\x08' +
-                                               Str("Filter_CVAction_Presenter_SetPage") + '\x09' + Str("Host") +
-                                               '\x06' + Str("pc1") + std::string(2, '\0'));
 }
 
 TEST(BinaryWriter, StringTags) {

@@ -3,7 +3,7 @@
 #include "sender/persistence/win/ObjectFile.h"
 #include "support/win/CodePage.h"
 #include "tests/helpers/TempFolder.h"
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ const std::string Constructed = "object Settings: TSettings\r\n  Filter_Message 
 
 TEST(ObjectFile, SavingWithoutATargetMovesTheTemporaryFileIntoPlace) {
   TTempFolder Folder;
-  EXPECT_TRUE(SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true));
+  EXPECT_TRUE(SaveObjectToFile(TSettingsStandIn(), Folder / u"RemoteSender.cfg", true));
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), Constructed);
   EXPECT_FALSE(Exists(Folder / u"RemoteSender.$$$"));
 }
@@ -21,7 +21,7 @@ TEST(ObjectFile, SavingOverAFileReplacesItAndLeavesNoTemporaryFile) {
   TTempFolder Folder;
   WriteWholeFile(Folder / u"RemoteSender.cfg", "old content");
   WriteWholeFile(Folder / u"RemoteSender.$$$", "left from before");
-  TSettings Settings;
+  TSettingsStandIn Settings;
   Settings.SetHost(u"pc");
   EXPECT_TRUE(SaveObjectToFile(Settings, Folder / u"RemoteSender.cfg", true));
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), SaveToString(Settings, true));
@@ -32,7 +32,7 @@ TEST(ObjectFile, AReplacementThatFailsSaysWhyAndLeavesTheWholeTemporaryFile) {
   TTempFolder Folder;
   ASSERT_TRUE(CreateDirectoryW(Wide(Folder / u"RemoteSender.cfg"), nullptr));
   SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true));
+  EXPECT_FALSE(SaveObjectToFile(TSettingsStandIn(), Folder / u"RemoteSender.cfg", true));
   EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.$$$"), Constructed);
 }
@@ -46,7 +46,7 @@ TEST(ObjectFile, ATemporaryFileThatCannotBeCreatedLeavesTheTarget) {
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(Held.Valid());
     try {
-      SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true);
+      SaveObjectToFile(TSettingsStandIn(), Folder / u"RemoteSender.cfg", true);
       ADD_FAILURE() << "saved";
     } catch (const EOSError& E) {
       EXPECT_EQ(E.ErrorCode(), static_cast<unsigned long>(ERROR_SHARING_VIOLATION));
@@ -57,7 +57,7 @@ TEST(ObjectFile, ATemporaryFileThatCannotBeCreatedLeavesTheTarget) {
   // A folder in the temporary file's place.
   DeleteFileW(Wide(Folder / u"RemoteSender.$$$"));
   ASSERT_TRUE(CreateDirectoryW(Wide(Folder / u"RemoteSender.$$$"), nullptr));
-  EXPECT_THROW(SaveObjectToFile(TSettings(), Folder / u"RemoteSender.cfg", true), EOSError);
+  EXPECT_THROW(SaveObjectToFile(TSettingsStandIn(), Folder / u"RemoteSender.cfg", true), EOSError);
   EXPECT_EQ(ReadWholeFile(Folder / u"RemoteSender.cfg"), "old content");
 }
 
@@ -94,20 +94,20 @@ TEST(ObjectFile, TheTemporaryNameTakesTheExtensionsPlace) {
   ASSERT_TRUE(CreateDirectoryW(Wide(Folder / u"dir.x"), nullptr));
   // Without an extension ".$$$" is appended: a folder of that name makes the save fail.
   ASSERT_TRUE(CreateDirectoryW(Wide(Folder / u"dir.x\\plain.$$$"), nullptr));
-  EXPECT_THROW(SaveObjectToFile(TSettings(), Folder / u"dir.x\\plain", true), EOSError);
-  SaveObjectToFile(TSettings(), Folder / u"dir.x\\other", true);
+  EXPECT_THROW(SaveObjectToFile(TSettingsStandIn(), Folder / u"dir.x\\plain", true), EOSError);
+  SaveObjectToFile(TSettingsStandIn(), Folder / u"dir.x\\other", true);
   EXPECT_EQ(ReadWholeFile(Folder / u"dir.x\\other"), Constructed);
   EXPECT_FALSE(Exists(Folder / u"dir.x\\other.$$$"));
 }
 
 TEST(ObjectFile, LoadTellsTheForm) {
   TTempFolder Folder;
-  TSettings Source;
+  TSettingsStandIn Source;
   Source.SetFilter_Message(false);
   Source.SetHost(u"O'Neil caf\u00e9 \U0001F600");
   for (bool AsText : {true, false}) {
     SaveObjectToFile(Source, Folder / u"settings.cfg", AsText);
-    TSettings Loaded;
+    TSettingsStandIn Loaded;
     EXPECT_EQ(LoadObjectFromFile(Loaded, Folder / u"settings.cfg"), !AsText);
     EXPECT_EQ(Loaded, Source);
   }
@@ -116,14 +116,14 @@ TEST(ObjectFile, LoadTellsTheForm) {
 TEST(ObjectFile, ASyntaxErrorNamesTheFile) {
   TTempFolder Folder;
   WriteWholeFile(Folder / u"broken.cfg", "object Settings: TSettings\r\n  Filter_Message = False\r\n  Host 'x'\r\nend\r\n");
-  TSettings Settings;
+  TSettingsStandIn Settings;
   try {
     LoadObjectFromFile(Settings, Folder / u"broken.cfg");
     ADD_FAILURE() << "loaded";
   } catch (const EParserError& E) {
     EXPECT_EQ(E.Message(), u"'=' expected on line 3\r\nbroken.cfg");
   }
-  EXPECT_EQ(Settings, TSettings());
+  EXPECT_EQ(Settings, TSettingsStandIn());
   // Other errors pass unchanged.
   WriteWholeFile(Folder / u"short.cfg", "obj");
   EXPECT_THROW(LoadObjectFromFile(Settings, Folder / u"short.cfg"), EReadError);
@@ -131,7 +131,7 @@ TEST(ObjectFile, ASyntaxErrorNamesTheFile) {
 
 TEST(ObjectFile, AMissingFileFailsWithTheOpenError) {
   TTempFolder Folder;
-  TSettings Settings;
+  TSettingsStandIn Settings;
   try {
     LoadObjectFromFile(Settings, Folder / u"missing.cfg");
     ADD_FAILURE() << "loaded";
@@ -143,7 +143,7 @@ TEST(ObjectFile, AMissingFileFailsWithTheOpenError) {
 TEST(ObjectFile, TextWithoutAMarkIsReadInTheAnsiCodePage) {
   TTempFolder Folder;
   WriteWholeFile(Folder / u"ansi.cfg", "object Settings: TSettings\r\n  Host = 'caf\xE9 \x80'\r\nend\r\n");
-  TSettings Settings;
+  TSettingsStandIn Settings;
   LoadObjectFromFile(Settings, Folder / u"ansi.cfg");
   EXPECT_EQ(Settings.Host(), AnsiToUnicode("caf\xE9 \x80"));
   if (GetACP() == 1252) {
@@ -153,8 +153,8 @@ TEST(ObjectFile, TextWithoutAMarkIsReadInTheAnsiCodePage) {
 
 TEST(ObjectFile, OthersMayReadTheFileMeanwhileButNotWrite) {
   TTempFolder Folder;
-  SaveObjectToFile(TSettings(), Folder / u"settings.cfg", true);
-  TSettings Settings;
+  SaveObjectToFile(TSettingsStandIn(), Folder / u"settings.cfg", true);
+  TSettingsStandIn Settings;
   {
     TUniqueHandle Reader(CreateFileW(Wide(Folder / u"settings.cfg"), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
 TEST(ObjectStream, ReadsFromTheCurrentPosition) {
-  TSettings Source;
+  TSettingsStandIn Source;
   Source.SetFilter_Message(false);
   Source.SetHost(u"h");
   for (bool AsText : {true, false}) {
@@ -14,7 +14,7 @@ TEST(ObjectStream, ReadsFromTheCurrentPosition) {
     WriteObjectToStream(Source, Stream, AsText);
     EXPECT_EQ(Bytes(Stream).substr(6), SaveToString(Source, AsText));
     Stream.SetPosition(6);
-    TSettings Loaded;
+    TSettingsStandIn Loaded;
     EXPECT_EQ(ReadObjectFromStream(Loaded, Stream, &Cp1252ToUnicode), !AsText);
     EXPECT_EQ(Loaded, Source);
   }
@@ -23,9 +23,9 @@ TEST(ObjectStream, ReadsFromTheCurrentPosition) {
 TEST(ObjectStream, FewerThanFourBytesLeftFail) {
   TMemoryStream Stream(TBytes{'x', 'o', 'b', 'j'});
   Stream.SetPosition(1);
-  TSettings Loaded;
+  TSettingsStandIn Loaded;
   EXPECT_THROW(ReadObjectFromStream(Loaded, Stream, &Cp1252ToUnicode), EReadError);
-  EXPECT_EQ(Loaded, TSettings());
+  EXPECT_EQ(Loaded, TSettingsStandIn());
 }
 
 TEST(ObjectStream, RoundTripsInBothForms) {
@@ -34,11 +34,11 @@ TEST(ObjectStream, RoundTripsInBothForms) {
   for (bool AsText : {true, false}) {
     for (const auto& Host : Hosts) {
       for (int Switches = 0; Switches < 4; ++Switches) {
-        TSettings Source;
+        TSettingsStandIn Source;
         Source.SetFilter_Message((Switches & 1) != 0);
         Source.SetFilter_CVAction_Presenter_SetPage((Switches & 2) != 0);
         Source.SetHost(Host);
-        TSettings Loaded;
+        TSettingsStandIn Loaded;
         Loaded.SetHost(u"other");
         if (Host.empty()) Loaded.SetHost(u"");
         EXPECT_EQ(LoadFromString(Loaded, SaveToString(Source, AsText)), !AsText);
@@ -65,7 +65,7 @@ private:
 TEST(ObjectStream, AWriteThatTakesFewerBytesFails) {
   for (bool AsText : {true, false}) {
     TShortStream Stream(50);
-    EXPECT_THROW(WriteObjectToStream(TSettings(), Stream, AsText), EWriteError);
+    EXPECT_THROW(WriteObjectToStream(TSettingsStandIn(), Stream, AsText), EWriteError);
   }
 }
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "support/Utf8.h"
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ struct TState {
 constexpr bool StartMessage = true, StartSetPage = false;
 const char16_t* const StartHost = u"start";
 
-TSettings Started() {
-  TSettings Settings;
+TSettingsStandIn Started() {
+  TSettingsStandIn Settings;
   Settings.SetFilter_Message(StartMessage);
   Settings.SetFilter_CVAction_Presenter_SetPage(StartSetPage);
   Settings.SetHost(StartHost);
@@ -98,7 +98,7 @@ TEST(TextReader, TableOfTexts) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Title);
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     bool Binary = true;
     EXPECT_NO_THROW(Binary = LoadFromString(Settings, Case.Text));
     EXPECT_FALSE(Binary);
@@ -158,7 +158,7 @@ TEST(TextReader, ASyntaxErrorAnywhereAppliesNothing) {
   };
   for (const TFailure& Failure : Failures) {
     SCOPED_TRACE(Failure.Title);
-    TSettings Settings = Started();
+    TSettingsStandIn Settings = Started();
     try {
       LoadFromString(Settings, Failure.Text);
       ADD_FAILURE() << "loaded";
@@ -172,7 +172,7 @@ TEST(TextReader, ASyntaxErrorAnywhereAppliesNothing) {
 }
 
 TEST(TextReader, PropertiesBeforeANestedObjectApplyThenTheLoadFails) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   EXPECT_THROW(LoadFromString(Settings, "object Settings: TSettings\r\n  Filter_Message = False\r\n  Host = 'h'\r\n"
                                         "  object Child: TChild\r\n    Filter_Message = True\r\n  end\r\nend\r\n"),
                EReadError);
@@ -181,8 +181,8 @@ TEST(TextReader, PropertiesBeforeANestedObjectApplyThenTheLoadFails) {
 }
 
 TEST(TextReader, ATextStartingWithTheSignatureIsBinary) {
-  TSettings Settings = Started();
-  TSettings Source;
+  TSettingsStandIn Settings = Started();
+  TSettingsStandIn Source;
   Source.SetHost(u"bin");
   EXPECT_TRUE(LoadFromString(Settings, SaveToString(Source, false)));
   EXPECT_EQ(Settings, Source);
@@ -199,7 +199,7 @@ std::string LineOf(std::size_t Length) {
 
 TEST(TextReader, LinesMustFitTheWindow) {
   // A line of 4095 bytes and its line feed fill the 4096-byte window exactly.
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   EXPECT_NO_THROW(LoadFromString(Settings, Object(LineOf(4095) + "\n")));
   EXPECT_EQ(Settings.Host().size(), 4084u);
   Settings = Started();
@@ -234,7 +234,7 @@ TEST(TextReader, LongTextsAcrossManyWindows) {
   Entries += "''\r\n  Data = {\r\n";
   for (int I = 0; I < 500; ++I) Entries += "    00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF\r\n";
   Entries += "  }\r\n";
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   EXPECT_NO_THROW(LoadFromString(Settings, Object(Entries)));
   EXPECT_EQ(Settings.Host(), Expected);
   // 1 header line, 2001 lines of the value and its end, 502 lines of data; "Broken" stands on
@@ -250,7 +250,7 @@ TEST(TextReader, LongTextsAcrossManyWindows) {
 }
 
 TEST(TextReader, NestingIsBounded) {
-  TSettings Settings = Started();
+  TSettingsStandIn Settings = Started();
   const std::string Deep = std::string(64, '(') + std::string(64, ')');
   EXPECT_NO_THROW(LoadFromString(Settings, Object("  X = " + Deep + "\r\n  Host = 'deep'\r\n")));
   EXPECT_EQ(Settings.Host(), u"deep");

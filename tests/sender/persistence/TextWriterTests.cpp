@@ -5,31 +5,18 @@
 #include "sender/persistence/BinaryToText.h"
 #include "sender/persistence/TextToBinary.h"
 #include "sender/persistence/WriterExt.h"
-#include "tests/helpers/TestObjects.h"
+#include "tests/sender/persistence/TestObjects.h"
 
 namespace {
 
 std::string HostText(const std::u16string& Host) {
-  TSettings Settings;
+  TSettingsStandIn Settings;
   Settings.SetHost(Host);
   return SaveToString(Settings, true);
 }
 
 const std::string Head = "object Settings: TSettings\r\n  Filter_Message = True\r\n"
                          "  Filter_CVAction_Presenter_SetPage = True\r\n";
-
-TEST(TextWriter, SettingsAfterConstructionAre102Bytes) {
-  const std::string Text = SaveToString(TSettings(), true);
-  EXPECT_EQ(Text, Head + "end\r\n");
-  EXPECT_EQ(Text.size(), 102u);
-}
-
-TEST(TextWriter, FalseSwitches) {
-  TSettings Settings;
-  Settings.SetFilter_CVAction_Presenter_SetPage(false);
-  EXPECT_EQ(SaveToString(Settings, true), "object Settings: TSettings\r\n  Filter_Message = True\r\n"
-                                          "  Filter_CVAction_Presenter_SetPage = False\r\nend\r\n");
-}
 
 TEST(TextWriter, QuotedRunsAndCodes) {
   EXPECT_EQ(HostText(u"O'Neil caf\u00e9"), Head + "  Host = 'O'#39'Neil caf'#233\r\nend\r\n");
@@ -82,7 +69,7 @@ TEST(TextWriter, StringsSurviveAndTheTextStaysAscii) {
   for (const auto& Value : Values) {
     const std::string Text = HostText(Value);
     EXPECT_TRUE(std::all_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }));
-    TSettings Loaded;
+    TSettingsStandIn Loaded;
     EXPECT_FALSE(LoadFromString(Loaded, Text));
     EXPECT_EQ(Loaded.Host(), Value);
   }

@@ -342,14 +342,19 @@ class SoloListenerWakes : public ::testing::Test {
 protected:
   std::unique_ptr<TMulticastListener> Listen(DWORD Delay, bool ChainNotice) {
     return std::make_unique<TMulticastListener>(TMulticastListener::TParams{
-        {AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 16,
-        [this](std::span<const TDatagram> Received) { Datagrams += static_cast<int>(Received.size()); },
-        [this, Delay, ChainNotice](bool) {
-          ResetEvent(Notice.Get());
-          if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
-          return Delay;
-        },
-        Notice.Get()});
+        .Bindings = {AnyAddress()},
+        .Group = ParseAddress(CVGroup),
+        .Port = CVPort,
+        .BufferSize = 8192,
+        .SocketBufferSize = 1 << 16,
+        .Handler = [this](std::span<const TDatagram> Received) { Datagrams += static_cast<int>(Received.size()); },
+        .OnWake =
+            [this, Delay, ChainNotice](bool) {
+              ResetEvent(Notice.Get());
+              if (++Wakes < 10 && ChainNotice) SetEvent(Notice.Get());
+              return Delay;
+            },
+        .Notice = Notice.Get()});
   }
 
   TWinsockSession Winsock;
@@ -396,15 +401,19 @@ TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverAfterItTogetherInOrder)
   std::vector<std::vector<std::string>> Calls;
   std::vector<std::string> Burst;
   for (int I = 0; I < 100; ++I) Burst.push_back("text " + std::to_string(I));
-  TMulticastListener Listener({{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 20,
-                               [&](std::span<const TDatagram> Received) {
+  TMulticastListener Listener({.Bindings = {AnyAddress()},
+                               .Group = ParseAddress(CVGroup),
+                               .Port = CVPort,
+                               .BufferSize = 8192,
+                               .SocketBufferSize = 1 << 20,
+                               .Handler = [&](std::span<const TDatagram> Received) {
                                  Calls.emplace_back();
                                  for (const TDatagram& Datagram : Received)
-                                   Calls.back().emplace_back(Datagram.Data.begin() + 7, Datagram.Data.end());
+                                   Calls.back().emplace_back(Datagram.Data.begin() + CVHeaderSize, Datagram.Data.end());
                                  if (Calls.size() == 1)
                                    for (const std::string& Text : Burst) Sender.Send(AsciiToUnicode(Text));
                                },
-                               nullptr});
+                               .OnWake = nullptr});
   Sender.Send(u"first");
   const auto After = [&] {
     std::vector<std::string> Texts;

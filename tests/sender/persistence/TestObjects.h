@@ -1,13 +1,12 @@
 #pragma once
-// Persistent classes (the sender's settings among them), an ANSI decoder and stream helpers
-// shared by the persistence tests and the fuzz targets (no test framework in here).
+// Persistent classes (a stand-in for the sender's settings among them), an ANSI decoder and stream
+// helpers shared by the persistence tests and the fuzz targets (no test framework in here).
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "sender/CVRConfig.h"
 #include "sender/persistence/ObjectStream.h"
 #include "sender/persistence/Persistent.h"
 #include "support/Exception.h"
@@ -24,8 +23,36 @@ inline std::u16string Cp1252ToUnicode(const std::string& Bytes) {
   return Text;
 }
 
-// The sender's settings, compared value by value.
-inline bool operator==(const TSettings& A, const TSettings& B) {
+// The settings file's object as the forms see it: the class name and properties of echocaster's
+// TSettings (sender/CVRConfig.h: two switches, true at first and without declared defaults, and
+// the host), so that these tests read and write that file's texts without the sender's code.
+class TSettingsStandIn : public TPersistent {
+  bool FFilter_Message = true;
+  bool FFilter_CVAction_Presenter_SetPage = true;
+  std::u16string FHost;
+
+public:
+  std::string_view ClassName() const override { return "TSettings"; }
+  std::span<const TPropInfo> Properties() const override;
+
+  bool Filter_Message() const { return FFilter_Message; }
+  bool Filter_CVAction_Presenter_SetPage() const { return FFilter_CVAction_Presenter_SetPage; }
+  const std::u16string& Host() const { return FHost; }
+  void SetFilter_Message(bool Value) { FFilter_Message = Value; }
+  void SetFilter_CVAction_Presenter_SetPage(bool Value) { FFilter_CVAction_Presenter_SetPage = Value; }
+  void SetHost(const std::u16string& Value) { FHost = Value; }
+};
+
+inline constexpr TPropInfo SettingsStandInProperties[] = {
+    BooleanProperty<&TSettingsStandIn::Filter_Message, &TSettingsStandIn::SetFilter_Message>("Filter_Message"),
+    BooleanProperty<&TSettingsStandIn::Filter_CVAction_Presenter_SetPage,
+                    &TSettingsStandIn::SetFilter_CVAction_Presenter_SetPage>("Filter_CVAction_Presenter_SetPage"),
+    StringProperty<&TSettingsStandIn::Host, &TSettingsStandIn::SetHost>("Host"),
+};
+inline std::span<const TPropInfo> TSettingsStandIn::Properties() const { return SettingsStandInProperties; }
+
+// Compared value by value.
+inline bool operator==(const TSettingsStandIn& A, const TSettingsStandIn& B) {
   return A.Filter_Message() == B.Filter_Message() &&
          A.Filter_CVAction_Presenter_SetPage() == B.Filter_CVAction_Presenter_SetPage() && A.Host() == B.Host();
 }
