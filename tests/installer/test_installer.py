@@ -14,19 +14,18 @@ import re
 import shlex
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo  # noqa: E402
-from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.constants import BM_CLICK, IDNO, WINDOW, WM_CLOSE  # noqa: E402
-from e2e.lan import WINE_RUN, Lan, Lines, polled, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
-from e2e.setups import OLDER, SUBNET_ONLY, build_older_setup, install_netsh_standin, makensis  # noqa: E402
-from e2e.settingsfile import read  # noqa: E402
+from tests.e2e import cantivo
+from tests.e2e.cantivo import Cantivo
+from tests.e2e.constants import BM_CLICK, IDNO, WINDOW, WM_CLOSE
+from tests.e2e.lan import WINE_RUN, Lan, polled, until
+from tests.e2e.output import Lines
+from tests.e2e.program import Program
+from tests.e2e.setups import OLDER, SUBNET_ONLY, build_older_setup, install_netsh_standin, makensis
+from tests.e2e.settingsfile import read
 
 ENV = os.environ
 ENV["LC_ALL"] = "en_US.UTF-8"  # the setup and the programs speak English unless a case says otherwise
