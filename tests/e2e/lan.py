@@ -24,6 +24,13 @@ def address(host):
     return "198.18.0.%d" % host
 
 
+def lan_name(prefix):
+    """The name of a LAN in this process: the prefix and the process number's last two digits, so
+    that the same suite or driver of another run beside it takes another (tools/vlan allows eight
+    characters in all)."""
+    return "%s%d" % (prefix, os.getpid() % 100)
+
+
 def until(condition, timeout):
     """Polls condition until it holds (True) or the time is up (False)."""
     deadline = time.time() + timeout

@@ -4,20 +4,12 @@ stand-ins and echopoint, each ended with the test.
     class Sender(LanCase):
         NAME, PCS = "e2esnd", 2          # the LAN e2esnd42 (this process's digits) of two PCs
 """
-import os
 import subprocess
 import unittest
 
 from .cantivo import Cantivo
-from .lan import Lan, until
+from .lan import Lan, lan_name, until
 from .program import Program
-
-
-def lan_name(prefix):
-    """The name of a suite's LAN in this process: its prefix and the process number's last two
-    digits, so that the same suite of another run beside it takes another (tools/vlan allows eight
-    characters in all)."""
-    return "%s%d" % (prefix, os.getpid() % 100)
 
 
 class LanCase(unittest.TestCase):

@@ -32,7 +32,7 @@ import time
 from tests.e2e import cantivo, settingsfile, setups, wire
 from tests.e2e.constants import (BM_CLICK, DIALOG, HEADER, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER,
                                  WINDOW, WM_COMMAND)
-from tests.e2e.lan import BUILD, WINE_RUN, Lan, address, until
+from tests.e2e.lan import BUILD, WINE_RUN, Lan, address, lan_name, until
 from tests.e2e.output import settle
 from tests.e2e.program import TRAIL_DEBUG, Program, listening
 from tests.e2e.setups import OLDER
@@ -195,7 +195,7 @@ class Hall:
 
     def __init__(self, build, scratch):
         self.scratch = scratch
-        self.lan = Lan("soak%d" % (os.getpid() % 100), WIRE, build, windows=list(ROLES))
+        self.lan = Lan(lan_name("soak"), WIRE, build, windows=list(ROLES))
         self.logs = {host: os.path.join(scratch, "pc%d-wine.log" % host) for host in ROLES}
         self.away = {host: [] for host in ROLES}  # [start, end]: the PC could not hear
         self.expected_running, self.generation = {host: set() for host in ROLES}, 0
