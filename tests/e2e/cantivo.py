@@ -6,7 +6,7 @@ import tempfile
 import time
 
 from .constants import IN_SLOT, OUT_SLOT
-from .lan import Lines
+from .output import Lines
 
 
 def write(lan, host, texts, slot=OUT_SLOT):

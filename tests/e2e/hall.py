@@ -1,15 +1,15 @@
 """The hall's question and answer as plain sockets on a PC of a virtual LAN see them (inside its
 namespace, without Wine), read by the forms the README writes down. Each PC runs it as a program:
 
-    python3 -m e2e.hall ask LOCAL TO SECONDS [PORT]
+    python3 -m tests.e2e.hall ask LOCAL TO SECONDS [PORT]
         sends one question from LOCAL (from PORT, else one the system picks) to TO (the group or
         a PC's address), the texts' port, then prints each answer that comes within SECONDS as one
         line of JSON: the sender's address and the answer's fields
-    python3 -m e2e.hall flood LOCAL TO MALFORMED VALID CHUNKS SEED
+    python3 -m tests.e2e.hall flood LOCAL TO MALFORMED VALID CHUNKS SEED
         MALFORMED broken questions and VALID questions from 64 ports, mixed, at full speed in
         CHUNKS chunks, each followed by a text 'hq' and the chunk's number in eight digits; after
         each chunk it prints 'sent I' and waits for a line of input
-    python3 -m e2e.hall send LOCAL TO PORT HEX...
+    python3 -m tests.e2e.hall send LOCAL TO PORT HEX...
         each HEX as one datagram from LOCAL to TO:PORT
 
 The functions below start these on a PC of a Lan."""
@@ -21,10 +21,10 @@ import subprocess
 import sys
 import time
 
-from .constants import HEADER, PORT
-from .lan import Lines, address
+from .constants import HEADER, PORT, ROOT
+from .lan import address
+from .output import Lines
 
-_TESTS = __file__.rsplit("/", 2)[0]
 FAULTS = {1: "too long", 2: "empty", 3: "no start byte", 4: "wrong header word", 5: "empty text",
           6: "invalid UTF-8"}
 TEXTS = {1: "program", 2: "version", 3: "computer", 4: "language"}
@@ -71,20 +71,20 @@ def ask(lan, host, to, seconds=2.0, port=0, local=None):
     for each answer that came in time."""
     done = subprocess.run(lan.command(host, [sys.executable, "-m", __name__, "ask",
                                              local or address(host), to, str(seconds), str(port)]),
-                          cwd=_TESTS, check=True, capture_output=True, text=True, timeout=seconds + 30)
+                          cwd=ROOT, check=True, capture_output=True, text=True, timeout=seconds + 30)
     return [tuple(json.loads(line)) for line in done.stdout.splitlines()]
 
 
 def flood(lan, host, to, malformed, valid, chunks, seed):
     """The flood from a PC, chunk by chunk: a line of input for each next one."""
     return Lines(lan.popen(host, [sys.executable, "-m", __name__, "flood", address(host), to, str(malformed),
-                                  str(valid), str(chunks), str(seed)], cwd=_TESTS, stdin=subprocess.PIPE))
+                                  str(valid), str(chunks), str(seed)], cwd=ROOT, stdin=subprocess.PIPE))
 
 
 def send(lan, host, to, port, datagrams):
     """Sends each datagram (hex) from a PC's LAN address to to:port."""
     subprocess.run(lan.command(host, [sys.executable, "-m", __name__, "send", address(host), to, str(port)]
-                               + list(datagrams)), cwd=_TESTS, check=True, timeout=30)
+                               + list(datagrams)), cwd=ROOT, check=True, timeout=30)
 
 
 def broken(rng):

@@ -7,7 +7,6 @@ mailslot, windows on the screen.
 import concurrent.futures
 import glob
 import os
-import select
 import subprocess
 import tempfile
 import time
@@ -23,6 +22,13 @@ BUILD = os.environ.get("CV_BUILD_WIN", os.path.join(ROOT, "build", "win"))
 def address(host):
     """The PC's address on the LAN, as tools/vlan gives it."""
     return "198.18.0.%d" % host
+
+
+def lan_name(prefix):
+    """The name of a LAN in this process: the prefix and the process number's last two digits, so
+    that the same suite or driver of another run beside it takes another (tools/vlan allows eight
+    characters in all)."""
+    return "%s%d" % (prefix, os.getpid() % 100)
 
 
 def until(condition, timeout):
@@ -261,26 +267,3 @@ class Lan:
             except subprocess.TimeoutExpired:
                 pass
 
-
-class Lines:
-    """Reads a child's output line by line with time limits."""
-
-    def __init__(self, process):
-        self.process, self.buffer = process, b""
-
-    def next(self, timeout=10):
-        deadline = time.time() + timeout
-        while b"\n" not in self.buffer:
-            left = deadline - time.time()
-            if left <= 0 or not select.select([self.process.stdout], [], [], left)[0]:
-                return None
-            chunk = os.read(self.process.stdout.fileno(), 65536)
-            if not chunk:
-                return None
-            self.buffer += chunk
-        line, self.buffer = self.buffer.split(b"\n", 1)
-        return line.decode("utf-8", "replace")
-
-    def silent(self, seconds):
-        """True when nothing arrives within the given time."""
-        return self.next(seconds) is None

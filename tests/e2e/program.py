@@ -131,22 +131,3 @@ class Program:
         """The lines of Wine's output that tell of a fault inside the program."""
         return [line for line in self.trail_text().splitlines() if _CRASH.search(line)]
 
-
-class Programs:
-    """For a TestCase with a Lan in self.lan: programs started for a test and ended with it."""
-
-    def start_program(self, host, name, *args, timeout=60, **kw):
-        """Starts it, ended (WM_CLOSE, then the PC's boxes closed) when the test ends; fails the test
-        when its main window does not come within timeout."""
-        program = Program(self.lan, host, name, *args, **kw)
-        self.addCleanup(self.lan.close_boxes, host)
-        self.addCleanup(program.stop)
-        if program.window:
-            self.assertTrue(program.wait_window(timeout), "%s shows no window on PC %d" % (name, host))
-        return program
-
-    def udp_sockets(self, host, program):
-        """The local addresses ('0.0.0.0%eth0:19151' where bound to a device) of a program's UDP sockets."""
-        out = subprocess.run(self.lan.command(host, ["ss", "-uapnH"]), check=True, capture_output=True,
-                             text=True).stdout
-        return [line.split()[3] for line in out.splitlines() if '"%s"' % program in line]

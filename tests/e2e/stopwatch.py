@@ -9,6 +9,7 @@ import time
 
 from .constants import PORT
 from .lan import WINE_RUN, address
+from .output import Lines
 
 _TAGS = ("".join(pair) for pair in itertools.product(string.ascii_uppercase, repeat=2))
 
@@ -27,32 +28,31 @@ class StopwatchError(RuntimeError):
 
 
 class Feed:
-    """The output of a running 'stopwatch collect' or 'stopwatch wire', read by a thread of its
-    own into arrivals by run tag (and, for wire, by port)."""
+    """The output of a running 'stopwatch collect' or 'stopwatch wire', read on as it comes into
+    arrivals by run tag (and, for wire, by port)."""
 
     def __init__(self, process):
         self.process, self.error = process, None
-        self.by_tag, self.count, self.last = {}, 0, time.time()
+        self.by_tag, self.count, self.last = {}, 0, time.monotonic()
         self.lock, self.started = threading.Lock(), threading.Event()
-        threading.Thread(target=self._read, daemon=True).start()
+        Lines(process).follow(self._take)
 
-    def _read(self):
-        for raw in self.process.stdout:
-            fields = raw.decode("ascii", "replace").split()
-            if fields and fields[0] in ("listening", "error"):
-                self.error = fields[1] if fields[0] == "error" else None
-                self.started.set()
-            elif len(fields) == 5 and fields[0] == "m":
-                self._add(None, fields[1], int(fields[2]), fields[3] == "1", int(fields[4]))
-            elif len(fields) == 4 and fields[0] == "d":
-                self._add(fields[1], fields[2], None, True, int(fields[3]))
+    def _take(self, line):
+        fields = line.split()
+        if fields and fields[0] in ("listening", "error"):
+            self.error = fields[1] if fields[0] == "error" else None
+            self.started.set()
+        elif len(fields) == 5 and fields[0] == "m":
+            self._add(None, fields[1], int(fields[2]), fields[3] == "1", int(fields[4]))
+        elif len(fields) == 4 and fields[0] == "d":
+            self._add(fields[1], fields[2], None, True, int(fields[3]))
 
     def _add(self, port, ident, size, intact, stamp):
         if len(ident) != 10 or not ident[2:].isdigit():
             ident = "??00000000"
         with self.lock:
             self.by_tag.setdefault((port, ident[:2]), []).append(Arrival(int(ident[2:]), size, intact, stamp))
-            self.count, self.last = self.count + 1, time.time()
+            self.count, self.last = self.count + 1, time.monotonic()
 
     def wait_ready(self, timeout=60):
         if not self.started.wait(timeout):
@@ -125,19 +125,6 @@ class Writer:
 def write(lan, host, slot, count, size, rate):
     """Writes count messages of size bytes, rate per second (0: at full speed), under a new tag."""
     return Writer(lan, host, slot, count, size, rate).finish()
-
-
-def settle(sources, tag, count, quiet=2.0, timeout=120):
-    """Waits until every source, a feed or a (wire feed, port) pair, holds count arrivals of the
-    tag, or none of them got anything for quiet seconds."""
-    sources = [s if isinstance(s, tuple) else (s, None) for s in sources]
-    started = time.time()
-    while time.time() < started + timeout:
-        if all(len(feed.arrivals(tag, port)) >= count for feed, port in sources):
-            return
-        if all(time.time() - max(started, feed.last) > quiet for feed, _ in sources):
-            return
-        time.sleep(0.05)
 
 
 def linux_pid(lan, host, exe):

@@ -3,16 +3,15 @@ its window and controls as Windows reports them, its pixels as drawn, at 96 and 
 what each way of closing it leaves in the settings file written at the program's end."""
 import os
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, settingsfile, wire, xfocus  # noqa: E402
-from e2e.constants import (BM_GETCHECK, BM_SETCHECK, DIALOG, IDM_EINSTELLUNGEN1, SC_CLOSE,  # noqa: E402
-                           SENDER as MAIN, TRAY_CALLBACK, TRAY_ICON_ID, VK_ESCAPE, VK_RETURN, VK_TAB, WM_CLOSE,
-                           WM_COMMAND, WM_LBUTTONDBLCLK, WM_NULL, WM_SYSCOMMAND, datagram)
-from e2e.lan import BUILD, WINE_RUN, Lan, polled, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import cantivo, settingsfile, wire, xfocus
+from tests.e2e.constants import (BM_GETCHECK, BM_SETCHECK, DIALOG, IDM_EINSTELLUNGEN1, SC_CLOSE, SENDER as MAIN,
+                                 TRAY_CALLBACK, TRAY_ICON_ID, VK_ESCAPE, VK_RETURN, VK_TAB, WM_CLOSE, WM_COMMAND,
+                                 WM_LBUTTONDBLCLK, WM_NULL, WM_SYSCOMMAND, datagram)
+from tests.e2e.lan import BUILD, WINE_RUN, polled, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
 
 WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX = 0xC00000, 0x80000, 0x40000, 0x20000, 0x10000
 WS_TABSTOP, WS_EX_DLGMODALFRAME = 0x10000, 0x1
@@ -59,20 +58,17 @@ def read_ppm(path):
     return width, height, lambda x, y: tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
 
-class Dialog(unittest.TestCase):
+class Dialog(LanCase):
     """PC 1 runs echocaster, PC 2 listens on the wire, PC 3 runs echocaster at 144 dpi."""
+    NAME, PCS = "e2edlg", 3
 
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2edlg%d" % (os.getpid() % 100), 3)
+        super().setUpClass()
         for host in (1, DPI_HOST):
             cls.lan.draws_frames(host)
         cls.lan.registry(DPI_HOST, r"HKCU\Control Panel\Desktop", "LogPixels", "REG_DWORD", 144)
         cls.wire = wire.listener(cls.lan, 2)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
 
     def run_with_settings(self, content, steps):
         """One run of the program on PC 1 with that settings file; returns the file at its end."""
@@ -107,7 +103,7 @@ class Dialog(unittest.TestCase):
         self.lan.close_boxes(self.host)
 
     def open(self, how="menu"):
-        self.settle()
+        self.sync_x()
         if how == "menu":
             self.lan.post(self.host, MAIN, WM_COMMAND, IDM_EINSTELLUNGEN1)
         else:
@@ -122,10 +118,10 @@ class Dialog(unittest.TestCase):
         front = lambda: self.lan.inspect(self.host, "foreground")[0]
         self.assertTrue(until(lambda: front()[0] == cls, 10), "%s did not come to the front" % cls)
         self.assertTrue(xfocus.focus(front()[1]), "%s is not on the screen" % cls)
-        self.settle(others)
+        self.sync_x(others)
         self.assertEqual(front()[0], cls, "%s lost the front" % cls)
 
-    def settle(self, others=()):
+    def sync_x(self, others=()):
         """echocaster and the others' programs done with what they asked of X and heard back."""
         ask = lambda: [self.lan.send(self.host, window, WM_NULL) for window in (MAIN,) + others for _ in range(2)]
         ask()
@@ -279,7 +275,7 @@ class Dialog(unittest.TestCase):
         self.assertTrue(self.lan.wait_visible(1, "Notepad"))
         for how in (WM_COMMAND, TRAY_CALLBACK):
             with self.subTest(how=how):
-                self.settle(("Notepad",))
+                self.sync_x(("Notepad",))
                 self.lan.run(1, "wininspect", "activate", "Notepad")
                 self.expect_front("Notepad", ("Notepad",))
                 if how == WM_COMMAND:

@@ -5,18 +5,18 @@ look-alike characters; PCs 5 to 7 take a stream while a VPN connects, while thei
 away for a moment, and while a network they cannot join comes up. Each receiver's debug trail
 ("TCVUDPReceiver: listening on ADDRESS") comes from Wine's output."""
 import concurrent.futures
-import os
 import subprocess
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import stopwatch, wire  # noqa: E402
-from e2e.cantivo import Cantivo, heard_within  # noqa: E402
-from e2e.constants import IN_SLOT, OUT_SLOT, datagram  # noqa: E402
-from e2e.lan import Lan, address, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import stopwatch, wire
+from tests.e2e.cantivo import heard_within
+from tests.e2e.constants import IN_SLOT, OUT_SLOT, datagram
+from tests.e2e.lan import address, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import settle
+from tests.e2e.program import Program
 
 WIFI, STREAM, LOOKALIKE, VPN, BLIP, NO_JOIN = 2, 3, 4, 5, 6, 7
 FOLLOW_SECONDS = 10  # a few seconds, with room for a busy machine
@@ -59,93 +59,28 @@ class Receiver(Program):
         test.assertEqual(self.lan.boxes(self.host), [])
 
 
-def setUpModule():
-    global LAN
-    LAN = Lan("e2efol%d" % (os.getpid() % 100), 7, windows=[1, 2, 3, 4])
-    # Before their Wine starts, which keeps the adapters it saw: PC 5's VPN adapter, listed before
-    # its LAN adapter and without an address yet; PC 7's adapter to the network the administrator
-    # named, not up yet, and the setting itself.
-    LAN.add_adapter(VPN, "vpn", index=10)
-    LAN.replug(VPN, index=40)
-    LAN.add_adapter(NO_JOIN, "named")
-    with concurrent.futures.ThreadPoolExecutor() as pool:
-        list(pool.map(LAN.prepare, (VPN, BLIP, NO_JOIN)))
-    LAN.registry(NO_JOIN, r"HKLM\Software\echocaster", "Listen", "REG_SZ", NAMED_NETWORK)
-    assert Program(LAN, 1, "echocaster").wait_window()
-
-
-def tearDownModule():
-    LAN.down()
-
-
-class BackOnTheLan(unittest.TestCase):
-    """A laptop whose LAN goes for a moment while its Wi-Fi stays up (the Wi-Fi does not reach
-    the hall's sender)."""
-
-    def setUp(self):
-        self.cantivo = Cantivo(LAN, WIFI)
-        self.addCleanup(self.cantivo.leave)
-
-    def heard_within(self, seconds):
-        return heard_within(LAN, self.cantivo, seconds)
-
-    def test_it_moves_to_the_wifi_and_back_to_the_lan_and_stays_put_while_the_choice_holds(self):
-        lan_address = address(WIFI) + "/24"
-        LAN.add_adapter(WIFI, "wifi", cidr=WIFI_ADDRESS + "/24")
-        receiver = Receiver(LAN, WIFI)
-        self.addCleanup(receiver.stop_in, self)
-        first = [address(WIFI)]
-        self.assertTrue(receiver.wait_listening(first), receiver.listening())
-        self.assertIsNotNone(self.heard_within(5))
-
-        # Addresses come and go behind the chosen one: a notice each time, no re-bind.
-        LAN.ip(WIFI, "addr", "add", "10.78.1.2/24", "dev", "wifi")
-        time.sleep(3)
-        LAN.ip(WIFI, "addr", "del", "10.78.1.2/24", "dev", "wifi")
-        time.sleep(3)
-        self.assertEqual(receiver.listening(), first, "an unchanged choice re-bound")
-        self.assertIsNotNone(self.heard_within(5))
-
-        LAN.ip(WIFI, "addr", "del", lan_address, "dev", "eth0")
-        pulled = time.time()
-        self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS]), receiver.listening())
-        to_wifi = time.time() - pulled
-        time.sleep(10)
-        LAN.ip(WIFI, "addr", "add", lan_address, "dev", "eth0")
-        back = time.time()
-        self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS] + first),
-                        "not back on the LAN: listening on %s" % receiver.listening())
-        to_lan = time.time() - back
-        heard = self.heard_within(FOLLOW_SECONDS)
-        print("LAN address gone: on the Wi-Fi %.1f s later; LAN back: on the LAN %.1f s later, heard %s s after"
-              % (to_wifi, to_lan, "never" if heard is None else "%.1f" % heard), file=sys.stderr)
-        print("trail: %s" % receiver.lines(), file=sys.stderr)
-        self.assertIsNotNone(heard, "nothing heard on the LAN after it came back")
-        time.sleep(3)
-        self.assertEqual(len(receiver.listening()), 3, "re-bound while the choice held")
-
-
 class Stream:
     """A steady stream of 20 texts a second from PC 1 to echopoint on a PC, with a change to the
     PC's network after the first seconds have arrived."""
 
     def __init__(self, test, host):
-        self.cantivo = stopwatch.collector(LAN, host, IN_SLOT)
+        self.lan = test.lan
+        self.cantivo = stopwatch.collector(self.lan, host, IN_SLOT)
         test.addCleanup(self.cantivo.process.kill)
-        self.receiver = Receiver(LAN, host)
+        self.receiver = Receiver(self.lan, host)
         test.addCleanup(self.receiver.stop_in, test)
         test.assertTrue(self.receiver.wait_listening([address(host)]), self.receiver.listening())
 
     def run(self, change):
         """Runs change() during the stream; the texts that arrived, by number, and those lost."""
         count = RATE * (BEFORE_CHANGE + AFTER_CHANGE)
-        writer = stopwatch.Writer(LAN, 1, OUT_SLOT, count, 64, RATE)
+        writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, count, 64, RATE)
         if not until(lambda: len(self.cantivo.arrivals(writer.tag)) >= RATE * BEFORE_CHANGE, 60):
             writer.stop()
             raise AssertionError("the stream did not arrive before the change")
         change()
         writes = writer.finish()
-        stopwatch.settle([self.cantivo], writes.tag, len(writes.times))
+        settle([self.cantivo], writes.tag, len(writes.times))
         self.seqs = [a.seq for a in self.cantivo.arrivals(writes.tag)]
         self.lost = sorted(set(range(count)) - set(self.seqs))
         return self
@@ -160,8 +95,65 @@ class Stream:
         test.assertEqual(self.seqs[-1], RATE * (BEFORE_CHANGE + AFTER_CHANGE) - 1, "the stream's end did not arrive")
 
 
-class StreamDuringAChange(unittest.TestCase):
-    """The address replaced on the LAN adapter during a steady stream of 20 texts a second."""
+class Follow(LanCase):
+    NAME, PCS, LAN = "e2efol", 7, {"windows": [1, 2, 3, 4]}
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        lan = cls.lan
+        # Before their Wine starts, which keeps the adapters it saw: PC 5's VPN adapter, listed before
+        # its LAN adapter and without an address yet; PC 7's adapter to the network the administrator
+        # named, not up yet, and the setting itself.
+        lan.add_adapter(VPN, "vpn", index=10)
+        lan.replug(VPN, index=40)
+        lan.add_adapter(NO_JOIN, "named")
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            list(pool.map(lan.prepare, (VPN, BLIP, NO_JOIN)))
+        lan.registry(NO_JOIN, r"HKLM\Software\echocaster", "Listen", "REG_SZ", NAMED_NETWORK)
+        cls.start_for_class(1, "echocaster")
+
+    # Back on the LAN: a laptop whose LAN goes for a moment while its Wi-Fi stays up (the Wi-Fi does
+    # not reach the hall's sender).
+
+    def test_it_moves_to_the_wifi_and_back_to_the_lan_and_stays_put_while_the_choice_holds(self):
+        cantivo = self.start_cantivo(WIFI)
+        lan_address = address(WIFI) + "/24"
+        self.lan.add_adapter(WIFI, "wifi", cidr=WIFI_ADDRESS + "/24")
+        receiver = Receiver(self.lan, WIFI)
+        self.addCleanup(receiver.stop_in, self)
+        first = [address(WIFI)]
+        self.assertTrue(receiver.wait_listening(first), receiver.listening())
+        self.assertIsNotNone(heard_within(self.lan, cantivo, 5))
+
+        # Addresses come and go behind the chosen one: a notice each time, no re-bind.
+        self.lan.ip(WIFI, "addr", "add", "10.78.1.2/24", "dev", "wifi")
+        time.sleep(3)
+        self.lan.ip(WIFI, "addr", "del", "10.78.1.2/24", "dev", "wifi")
+        time.sleep(3)
+        self.assertEqual(receiver.listening(), first, "an unchanged choice re-bound")
+        self.assertIsNotNone(heard_within(self.lan, cantivo, 5))
+
+        self.lan.ip(WIFI, "addr", "del", lan_address, "dev", "eth0")
+        pulled = time.time()
+        self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS]), receiver.listening())
+        to_wifi = time.time() - pulled
+        time.sleep(10)
+        self.lan.ip(WIFI, "addr", "add", lan_address, "dev", "eth0")
+        back = time.time()
+        self.assertTrue(receiver.wait_listening(first + [WIFI_ADDRESS] + first),
+                        "not back on the LAN: listening on %s" % receiver.listening())
+        to_lan = time.time() - back
+        heard = heard_within(self.lan, cantivo, FOLLOW_SECONDS)
+        print("LAN address gone: on the Wi-Fi %.1f s later; LAN back: on the LAN %.1f s later, heard %s s after"
+              % (to_wifi, to_lan, "never" if heard is None else "%.1f" % heard), file=sys.stderr)
+        print("trail: %s" % receiver.lines(), file=sys.stderr)
+        self.assertIsNotNone(heard, "nothing heard on the LAN after it came back")
+        time.sleep(3)
+        self.assertEqual(len(receiver.listening()), 3, "re-bound while the choice held")
+
+    # A stream during a change: the address replaced on the LAN adapter during a steady stream of
+    # 20 texts a second.
 
     def test_it_follows_within_seconds_and_loses_at_most_the_text_in_flight(self):
         stream = Stream(self, STREAM)
@@ -169,9 +161,9 @@ class StreamDuringAChange(unittest.TestCase):
         followed = []
 
         def replace():
-            LAN.ip(STREAM, "addr", "del", old + "/24", "dev", "eth0")
+            self.lan.ip(STREAM, "addr", "del", old + "/24", "dev", "eth0")
             time.sleep(NO_ADDRESS)
-            LAN.ip(STREAM, "addr", "add", new + "/24", "dev", "eth0")
+            self.lan.ip(STREAM, "addr", "add", new + "/24", "dev", "eth0")
             changed = time.time()
             if until(lambda: stream.receiver.listening() == [old, new], 2 * AFTER_CHANGE):
                 followed.append(time.time() - changed)
@@ -181,18 +173,17 @@ class StreamDuringAChange(unittest.TestCase):
         self.assertTrue(followed, "not followed within %d s: %s" % (2 * AFTER_CHANGE, stream.receiver.listening()))
         self.assertLess(followed[0], FOLLOW_SECONDS)
 
-
-class StaysOnABindingThatWorks(unittest.TestCase):
-    """Changes that leave the LAN address where it is, or bring it back at once, during a stream:
-    echopoint listens on as it did (no new "listening on" line) and loses nothing."""
+    # Stays on a binding that works: changes that leave the LAN address where it is, or bring it
+    # back at once, during a stream: echopoint listens on as it did (no new "listening on" line)
+    # and loses nothing.
 
     def test_a_vpn_listed_before_the_lan_connects_and_disconnects(self):
         stream = Stream(self, VPN)
 
         def connect_for_a_while():
-            LAN.ip(VPN, "addr", "add", VPN_ADDRESS, "dev", "vpn")
+            self.lan.ip(VPN, "addr", "add", VPN_ADDRESS, "dev", "vpn")
             time.sleep(VPN_SECONDS)
-            LAN.ip(VPN, "addr", "del", VPN_ADDRESS, "dev", "vpn")
+            self.lan.ip(VPN, "addr", "del", VPN_ADDRESS, "dev", "vpn")
 
         stream.run(connect_for_a_while).check(self, "a VPN connected for %d s" % VPN_SECONDS)
         self.assertEqual(stream.receiver.listening(), [address(VPN)])
@@ -201,9 +192,9 @@ class StaysOnABindingThatWorks(unittest.TestCase):
         stream = Stream(self, BLIP)
 
         def away_for_a_moment():
-            LAN.ip(BLIP, "addr", "del", address(BLIP) + "/24", "dev", "eth0")
+            self.lan.ip(BLIP, "addr", "del", address(BLIP) + "/24", "dev", "eth0")
             time.sleep(BLIP_SECONDS)
-            LAN.ip(BLIP, "addr", "add", address(BLIP) + "/24", "dev", "eth0")
+            self.lan.ip(BLIP, "addr", "add", address(BLIP) + "/24", "dev", "eth0")
             time.sleep(2)  # the grace over, and then some
 
         stream.run(away_for_a_moment).check(self, "the LAN address away for %.1f s" % BLIP_SECONDS)
@@ -215,30 +206,27 @@ class StaysOnABindingThatWorks(unittest.TestCase):
         stream = Stream(self, NO_JOIN)
 
         def named_network_up():
-            subprocess.run(["ip", "netns", "exec", LAN.namespace(NO_JOIN), "sysctl", "-qw",
+            subprocess.run(["ip", "netns", "exec", self.lan.namespace(NO_JOIN), "sysctl", "-qw",
                             "net.ipv4.igmp_max_memberships=0"], check=True)
-            LAN.ip(NO_JOIN, "addr", "add", NAMED_ADDRESS + "/24", "dev", "named")
+            self.lan.ip(NO_JOIN, "addr", "add", NAMED_ADDRESS + "/24", "dev", "named")
             self.assertTrue(until(lambda: any(line.startswith("still listening on") for line in stream.receiver.lines()),
                                   FOLLOW_SECONDS), stream.receiver.lines())
 
         stream.run(named_network_up).check(self, "the named network came up and could not be joined")
         self.assertEqual(stream.receiver.listening(), [address(NO_JOIN)])
-        subprocess.run(["ip", "netns", "exec", LAN.namespace(NO_JOIN), "sysctl", "-qw",
+        subprocess.run(["ip", "netns", "exec", self.lan.namespace(NO_JOIN), "sysctl", "-qw",
                         "net.ipv4.igmp_max_memberships=20"], check=True)
         self.assertTrue(stream.receiver.wait_listening([address(NO_JOIN), NAMED_ADDRESS]),
                         "not on the named network once it could join: %s" % stream.receiver.lines())
 
-
-class LookAlikes(unittest.TestCase):
-    """Texts of look-alike characters, sent as another PC's echocaster would (in UTF-8)."""
+    # Look-alikes: texts of look-alike characters, sent as another PC's echocaster would (in UTF-8).
 
     def test_no_markup_appears_that_the_text_did_not_have(self):
-        cantivo = Cantivo(LAN, LOOKALIKE)
-        self.addCleanup(cantivo.leave)
-        receiver = Receiver(LAN, LOOKALIKE)
+        cantivo = self.start_cantivo(LOOKALIKE)
+        receiver = Receiver(self.lan, LOOKALIKE)
         self.addCleanup(receiver.stop_in, self)
         self.assertTrue(receiver.wait_listening([address(LOOKALIKE)]))
-        wire.send(LAN, 1, [datagram(t) for t in LOOKALIKES])
+        wire.send(self.lan, 1, [datagram(t) for t in LOOKALIKES])
         for text in LOOKALIKES:
             line = cantivo.next(10)
             self.assertIsNotNone(line, "nothing arrived for %r" % text)

@@ -17,12 +17,13 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import hall, stopwatch  # noqa: E402
-from e2e.cantivo import Cantivo, write  # noqa: E402
-from e2e.constants import GROUP, HEADER, IN_SLOT, LOCALES, OUT_SLOT, PORT  # noqa: E402
-from e2e.lan import Lan, address, polled, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import hall, stopwatch
+from tests.e2e.cantivo import Cantivo, write
+from tests.e2e.constants import GROUP, HEADER, IN_SLOT, LOCALES, OUT_SLOT, PORT
+from tests.e2e.lan import address, polled, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import settle
+from tests.e2e.program import Program
 
 NAMES = {host: "saal-pc%d" % host for host in range(1, 7)}
 FOLLOWERS = (2, 3, 4, 5, 6)
@@ -58,29 +59,26 @@ def flat(text):
     return " ".join(text.split())
 
 
-class Hall(unittest.TestCase):
+class Hall(LanCase):
+    NAME, PCS, LAN = "e2ehal", len(NAMES), {"windows": [], "names": NAMES}
+
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2ehal%d" % (os.getpid() % 100), len(NAMES), windows=[], names=NAMES)
-        try:
-            cls.virtual_network()
-            with concurrent.futures.ThreadPoolExecutor() as pool:  # the PCs boot side by side
-                list(pool.map(cls.lan.prepare, NAMES))
-            cls.cantivo = {host: Cantivo(cls.lan, host) for host in (2, 3, 4)}
-            cls.collect = stopwatch.collector(cls.lan, FLOODED, IN_SLOT)
-            cls.receivers = {host: Program(cls.lan, host, "echopoint") for host in FOLLOWERS}
-            cls.sender = Program(cls.lan, 1, "echocaster")
-            for program in list(cls.receivers.values()) + [cls.sender]:
-                assert program.wait_window(180), "%s on PC %d shows no window" % (program.name, program.host)
-        except BaseException:
-            cls.lan.down()
-            raise
+        super().setUpClass()
+        cls.virtual_network()
+        with concurrent.futures.ThreadPoolExecutor() as pool:  # the PCs boot side by side
+            list(pool.map(cls.lan.prepare, NAMES))
+        cls.cantivo = {host: Cantivo(cls.lan, host) for host in (2, 3, 4)}
+        cls.collect = stopwatch.collector(cls.lan, FLOODED, IN_SLOT)
+        cls.receivers = {host: Program(cls.lan, host, "echopoint") for host in FOLLOWERS}
+        cls.sender = Program(cls.lan, 1, "echocaster")
+        for program in list(cls.receivers.values()) + [cls.sender]:
+            assert program.wait_window(180), "%s on PC %d shows no window" % (program.name, program.host)
 
     @classmethod
     def tearDownClass(cls):
         for program in list(cls.receivers.values()) + [cls.sender]:
             program.kill()
-        cls.lan.down()
 
     @classmethod
     def virtual_network(cls):
@@ -243,8 +241,7 @@ class Hall(unittest.TestCase):
         stop = threading.Event()
         self.addCleanup(stop.set)
         for cantivo in self.cantivo.values():
-            threading.Thread(target=lambda c=cantivo: [c.next(0.5) for _ in iter(stop.is_set, True)],
-                             daemon=True).start()
+            cantivo.follow(lambda line: None, until=stop)
 
     def test_4_a_flood_of_questions_costs_no_text(self):
         self.drain()
@@ -262,7 +259,7 @@ class Hall(unittest.TestCase):
         flood.process.stdin.close()
         seconds = time.time() - started
         writes = writer.finish()
-        stopwatch.settle([self.collect], writes.tag, len(writes.times))
+        settle([self.collect], writes.tag, len(writes.times))
         after = figures(pid)
         arrivals = self.collect.arrivals(writes.tag)
         latencies = sorted((a.time - writes.times[a.seq]) * 1000 / writes.freq for a in arrivals)

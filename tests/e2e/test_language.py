@@ -4,16 +4,14 @@ hall's answer; window captions and tray tooltips stay; a receiver whose activati
 German. PC 1 runs echocaster, PC 2 echopoint."""
 import os
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, LOCALES, POPUP_MENU, RECEIVER, SC_CLOSE,  # noqa: E402
-                           SENDER, TRAY_CALLBACK, TRAY_ICON_ID, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU,
-                           WM_SYSCOMMAND)
-from e2e import hall  # noqa: E402
-from e2e.lan import BUILD, Lan, address, polled, until  # noqa: E402
-from e2e.program import Program, Programs  # noqa: E402
+from tests.e2e import hall
+from tests.e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, LOCALES, POPUP_MENU, RECEIVER, SC_CLOSE, SENDER,
+                                 TRAY_CALLBACK, TRAY_ICON_ID, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU, WM_SYSCOMMAND)
+from tests.e2e.lan import BUILD, address, polled, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
 
 ENGLISH_MENU = os.path.join(BUILD, "echocaster-menu-english.png")
 ENGLISH_DIALOG = os.path.join(BUILD, "echocaster-dialog-english.png")
@@ -35,15 +33,13 @@ PROGRAMS = {
 TAGS = {"German": "de", "English": "en"}  # the language in the hall's answer
 
 
-class Language(Programs, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2elng%d" % (os.getpid() % 100), 2)
-        cls.lan.draws_frames(1)  # the dialog's title bar
+class Language(LanCase):
+    NAME, PCS = "e2elng", 2
 
     @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.lan.draws_frames(1)  # the dialog's title bar
 
     def start(self, program, locale):
         return self.start_program(PROGRAMS[program][0], program, locale=locale)

@@ -1,16 +1,15 @@
 """Load and faults on a virtual LAN: PC 1 runs echocaster, PCs 2 and 3 run echopoint and a
 stand-in for Cantivo that time-stamps what arrives (stopwatch collect), PC 4 listens on the
 wire. Short versions of what tools/bench measures at length."""
-import os
 import sys
-import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import stopwatch, wire  # noqa: E402
-from e2e.constants import IN_SLOT, OUT_SLOT  # noqa: E402
-from e2e.lan import Lan, until  # noqa: E402
-from e2e.program import Hang, Program  # noqa: E402
+from tests.e2e import stopwatch, wire
+from tests.e2e.constants import IN_SLOT, OUT_SLOT
+from tests.e2e.lan import until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import settle
+from tests.e2e.program import Hang, Program
 
 RECEIVERS, WIRE, PORT = (2, 3), 4, str(stopwatch.PORT)
 BURST = 10000
@@ -22,17 +21,14 @@ RESTARTS = 50
 STREAM, STREAM_RATE, BEFORE_LEAVING = 100, 25, 20
 
 
-class Load(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2eload", 4)
-        sender = Program(cls.lan, 1, "echocaster")
-        cls.wire = stopwatch.wire(cls.lan, WIRE)
-        assert sender.wait_window()
+class Load(LanCase):
+    NAME, PCS = "e2eld", 4
 
     @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.start_for_class(1, "echocaster")
+        cls.wire = stopwatch.wire(cls.lan, WIRE)
 
     def setUp(self):
         self.cantivo = {host: stopwatch.collector(self.lan, host, IN_SLOT) for host in RECEIVERS}
@@ -50,11 +46,10 @@ class Load(unittest.TestCase):
             feed.process.kill()
             feed.process.wait()
 
-    def start_receiver(self, host):
-        self.receivers[host] = Program(self.lan, host, "echopoint")
-        self.assertTrue(self.receivers[host].wait_window())
-        time.sleep(0.5)
-        return self.receivers[host]
+    def judged_receiver(self, host):
+        """echopoint on the PC, once it listens, writing into the stand-in of setUp; its end is judged in
+        tearDown."""
+        self.receivers[host], _ = self.start_receiver(host, cantivo=False)
 
     def assertWhole(self, arrivals, count, where, size=None):
         self.assertTrue(stopwatch.complete_in_order(arrivals, count, size),
@@ -62,9 +57,9 @@ class Load(unittest.TestCase):
 
     def test_a_burst_of_10000_arrives_whole_and_in_order_at_the_sender_and_two_receivers(self):
         for host in RECEIVERS:
-            self.start_receiver(host)
+            self.judged_receiver(host)
         writes = stopwatch.write(self.lan, 1, OUT_SLOT, BURST, 64, 0)
-        stopwatch.settle([(self.wire, PORT)] + list(self.cantivo.values()), writes.tag, BURST, quiet=5)
+        settle([(self.wire, PORT)] + list(self.cantivo.values()), writes.tag, BURST, quiet=5)
         print("burst of %d written at %.0f/s" % (BURST, writes.rate()), file=sys.stderr)
         self.assertEqual(writes.failed, 0)
         self.assertWhole(self.wire.arrivals(writes.tag, PORT), BURST, "on the wire")
@@ -72,7 +67,7 @@ class Load(unittest.TestCase):
             self.assertWhole(self.cantivo[host].arrivals(writes.tag), BURST, "PC %d" % host, 64)
 
     def test_malformed_datagrams_of_every_kind_leave_each_valid_one_delivered_and_memory_flat(self):
-        self.start_receiver(2)
+        self.judged_receiver(2)
         pid = stopwatch.linux_pid(self.lan, 2, "echopoint")
         blaster = wire.blast(self.lan, 1, MALFORMED, VALID, CHUNKS, 13)
         memory = []
@@ -95,7 +90,7 @@ class Load(unittest.TestCase):
         """Streams to both receivers and ends the stand-in on host after a while; returns the
         writer and the arrivals on host before it went."""
         for each in RECEIVERS:
-            self.start_receiver(each)
+            self.judged_receiver(each)
         writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, STREAM, 64, STREAM_RATE)
         self.assertTrue(until(lambda: len(self.cantivo[host].arrivals(writer.tag)) >= BEFORE_LEAVING, 30))
         self.cantivo[host].process.kill()
@@ -105,7 +100,7 @@ class Load(unittest.TestCase):
     def test_cantivo_leaving_during_a_stream_stops_neither_its_receiver_nor_the_others(self):
         writer, before = self.stream_while_cantivo_leaves(3)
         writes = writer.finish()
-        stopwatch.settle([self.cantivo[2]], writes.tag, len(writes.times))
+        settle([self.cantivo[2]], writes.tag, len(writes.times))
         self.assertWhole(self.cantivo[2].arrivals(writes.tag), len(writes.times), "PC 2")
         self.assertEqual([a.seq for a in before], list(range(len(before))))
         self.assertTrue(self.receivers[3].running(), "echopoint on PC 3 ended")
@@ -121,13 +116,13 @@ class Load(unittest.TestCase):
             self.skipTest("Wine keeps a mailslot alive while a writer holds it open, so Cantivo cannot own "
                           "its name again (error 183) while echopoint runs; only Windows shows the resumption")
         writes = writer.finish()
-        stopwatch.settle([self.cantivo[3]], writes.tag, 1)
+        settle([self.cantivo[3]], writes.tag, 1)
         after = [a.seq for a in self.cantivo[3].arrivals(writes.tag)]
         self.assertTrue(after, "nothing arrived after Cantivo came back")
         self.assertEqual(after, list(range(after[0], len(writes.times))))
 
     def test_a_receiver_started_and_ended_50_times_under_a_stream_never_hangs_nor_crashes(self):
-        self.start_receiver(2)
+        self.judged_receiver(2)
         writer = stopwatch.Writer(self.lan, 1, OUT_SLOT, 100 * 600, 64, 100)
         try:
             for round_ in range(RESTARTS):
@@ -144,7 +139,7 @@ class Load(unittest.TestCase):
                     self.assertEqual(code, 0, "round %d: echopoint ended abnormally" % round_)
         finally:
             writer.stop()
-        stopwatch.settle([self.cantivo[2]], writer.tag, 10 ** 9)
+        settle([self.cantivo[2]], writer.tag, 10 ** 9)
         at_2 = self.cantivo[2].arrivals(writer.tag)
         self.assertWhole(at_2, len(at_2), "PC 2")
         at_3 = [a.seq for a in self.cantivo[3].arrivals(writer.tag)]

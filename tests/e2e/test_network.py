@@ -1,45 +1,33 @@
 """echopoint on PCs whose network is not a plain DHCP LAN, or changes while it runs: it listens
 on the address the PC has now and says so in its debug trail ("TCVUDPReceiver: listening on
 ADDRESS", read here from Wine's debug output). PC 1 runs echocaster; every other PC is one case."""
-import os
 import subprocess
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e.cantivo import Cantivo, heard_within  # noqa: E402
-from e2e.lan import Lan, address, polled, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e.cantivo import heard_within
+from tests.e2e.lan import address, polled, until
+from tests.e2e.lancase import LanCase
 
 CASES = ["link_local", "changed", "replaced", "unchanged", "late"]
 HOST = {case: i + 2 for i, case in enumerate(CASES)}
 FOLLOW_SECONDS = 10  # a few listener wake-ups, with room for a busy machine
 
 
-class Network(unittest.TestCase):
+class Network(LanCase):
+    NAME, PCS, LAN = "e2enet", len(CASES) + 1, {"windows": [1]}  # a case's PC when it starts
+
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2enet%d" % (os.getpid() % 100), len(CASES) + 1, windows=[1])  # a case's PC when it starts
-        cls.sender = Program(cls.lan, 1, "echocaster")
-        assert cls.sender.wait_window()
+        super().setUpClass()
+        cls.sender = cls.start_for_class(1, "echocaster")
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
-
-    def start_receiver(self, host):
-        """echopoint, with its debug trail, and a stand-in for Cantivo on the PC."""
+    def receive_on(self, host):
+        """echopoint, with its debug trail, and a stand-in for Cantivo on the PC; no box may show
+        by the end. echopoint may hold no port yet (a PC without an address)."""
         self.lan.prepare(host)
-        self.cantivo = Cantivo(self.lan, host)
-        self.receiver = Program(self.lan, host, "echopoint", trail=True)
-        self.addCleanup(self.stop_receiver, host)
-        self.assertTrue(self.receiver.wait_window())
-
-    def stop_receiver(self, host):
-        self.receiver.stop()
-        self.cantivo.leave()
-        self.assertEqual(self.lan.boxes(host), [])
+        self.receiver, self.cantivo = self.start_receiver(host, listens=False, boxes=False, trail=True)
 
     def listening(self):
         """The addresses echopoint listened on, one entry per (re)activation."""
@@ -61,13 +49,13 @@ class Network(unittest.TestCase):
         self.lan.ip(host, "addr", "add", "10.78.0.2/24", "dev", "wifi")
         self.lan.ip(host, "link", "set", "wifip", "up")
         self.lan.ip(host, "link", "set", "wifi", "up")
-        self.start_receiver(host)
+        self.receive_on(host)
         self.assertEqual(self.wait_listening(1), ["169.254.7.7"])
         self.assertIsNotNone(self.heard_within(5))
 
     def test_a_new_address_on_the_adapter_is_followed_within_seconds(self):
         host = HOST["changed"]
-        self.start_receiver(host)
+        self.receive_on(host)
         self.assertIsNotNone(self.heard_within(5))
         self.lan.ip(host, "addr", "del", address(host) + "/24", "dev", "eth0")
         self.lan.ip(host, "addr", "add", address(host + 100) + "/24", "dev", "eth0")
@@ -83,7 +71,7 @@ class Network(unittest.TestCase):
     def test_a_lan_adapter_that_comes_back_as_a_new_one_is_followed(self):
         # A USB adapter pulled out and put back: the old adapter is gone, a new one comes.
         host = HOST["replaced"]
-        self.start_receiver(host)
+        self.receive_on(host)
         self.assertIsNotNone(self.heard_within(5))
         sw, ns, port = "%s-sw" % self.lan.name, self.lan.namespace(host), "%s-q%d" % (self.lan.name, host)
         self.lan.ip(host, "link", "del", "eth0")
@@ -99,7 +87,7 @@ class Network(unittest.TestCase):
 
     def test_an_unchanged_address_is_kept(self):
         host = HOST["unchanged"]
-        self.start_receiver(host)
+        self.receive_on(host)
         for _ in range(10):
             self.assertIsNotNone(self.heard_within(5))
             time.sleep(0.5)
@@ -110,7 +98,7 @@ class Network(unittest.TestCase):
         # under Wine then, and may work elsewhere; either way no box.
         host = HOST["late"]
         self.lan.ip(host, "addr", "flush", "dev", "eth0")
-        self.start_receiver(host)
+        self.receive_on(host)
         time.sleep(3)
         self.assertEqual(self.lan.boxes(host), [])
         self.assertIn(self.listening(), ([], ["any address"]))

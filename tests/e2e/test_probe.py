@@ -7,18 +7,17 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import constants, wire  # noqa: E402
-from e2e.cantivo import Cantivo, write  # noqa: E402
-from e2e.constants import LOCALES, RECEIVER, ROOT, datagram  # noqa: E402
-from e2e.lan import BUILD, Lan, polled, until  # noqa: E402
-from e2e.program import Program, Programs  # noqa: E402
-from e2e.setups import install_netsh_standin  # noqa: E402
+from tests.e2e import constants, wire
+from tests.e2e.cantivo import write
+from tests.e2e.constants import LOCALES, RECEIVER, ROOT, datagram
+from tests.e2e.lan import BUILD, polled, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
+from tests.e2e.setups import install_netsh_standin
 
 NETSH = os.path.join(BUILD, "tests", "installer", "netsh.exe")
 HEADER = constants.HEADER.hex()
@@ -29,6 +28,7 @@ RULE = ["name=echopoint", "dir=in", "action=allow", "program=%s\\echopoint.exe" 
         "localport=%d" % PORT, "remoteip=localsubnet", "profile=any", "enable=yes"]
 EXIT_OK, EXIT_PROBLEM, EXIT_USAGE, EXIT_PORT_HELD = 0, 1, 2, 4
 NOT_HEARD = "not heard by echopoint"
+STARTS_WITHIN = 180  # seconds: under a full parallel test run a Wine program can take long to start
 # time  adapter  source:port[ (this PC)]  ttl N  SIZE bytes  then: delivered  "text" |
 # dropped: REASON  [hex] | not heard by echopoint  "text" or [hex]
 ARRIVAL = re.compile(r'^\d\d:\d\d:\d\d\.\d{3}  (\S+)  ([\d.]+):(\d+)( \(this PC\))?  ttl (\S+)  (\d+) bytes  '
@@ -53,16 +53,14 @@ def arrivals(output, own=False):
     return found
 
 
-class Probe(Programs, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2eprb%d" % (os.getpid() % 100), 3)
-        for host in range(1, 4):
-            install_netsh_standin(cls.lan, host, NETSH)
+class Probe(LanCase):
+    NAME, PCS = "e2eprb", 3
 
     @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    def setUpClass(cls):
+        super().setUpClass()
+        for host in range(1, 4):
+            install_netsh_standin(cls.lan, host, NETSH)
 
     def path(self, host, *parts):
         return self.lan.path(host, *parts)
@@ -95,21 +93,8 @@ class Probe(Programs, unittest.TestCase):
     def ip(self, *args):
         subprocess.run(["ip"] + list(args), check=True)
 
-    def start_cantivo(self, host):
-        slot = Cantivo(self.lan, host)
-        self.addCleanup(slot.leave)
-        return slot
-
     def start(self, host, program):
-        # Under a full parallel test run a Wine program can take long to start.
-        return self.start_program(host, program, timeout=180)
-
-    def start_receiver(self, host):
-        """echopoint with a stand-in for Cantivo on that PC; returns the stand-in's lines."""
-        cantivo = self.start_cantivo(host)
-        self.start(host, "echopoint")
-        time.sleep(0.5)
-        return cantivo
+        return self.start_program(host, program, timeout=STARTS_WITHIN)
 
     def listen_while(self, host, seconds, action, locale="English"):
         """Runs echoprobe listen on a PC, does action once it listens; its exit code and output."""
@@ -175,7 +160,7 @@ class Probe(Programs, unittest.TestCase):
                 fix = "To make echopoint listen on eth0, run the setup again with /LISTEN=198.18.0.0/24."
                 self.assertEqual(fix in out, not follows, out)
 
-                cantivo = self.start_receiver(3)
+                _, cantivo = self.start_receiver(3, timeout=STARTS_WITHIN)
                 # its window shows before it binds: on a busy machine the socket comes a moment later
                 sockets = polled(lambda: self.udp_sockets(3, "echopoint.exe"), bool, 30)
                 self.assertEqual(sockets, ["0.0.0.0%%%s:%d" % (adapter, PORT)])
@@ -240,7 +225,7 @@ class Probe(Programs, unittest.TestCase):
         self.assertEqual(code, EXIT_PROBLEM, out)
 
     def test_listen_beside_a_running_echopoint_leaves_it_the_port_and_says_why(self):
-        cantivo = self.start_receiver(2)
+        _, cantivo = self.start_receiver(2, timeout=STARTS_WITHIN)
         code, out = self.probe(2, "listen", "3")
         self.assertEqual(code, EXIT_PORT_HELD, out)
         self.assertRegex(out, r"UDP port %d is held by echopoint\.exe \(pid \d+\) on " % PORT)
@@ -250,7 +235,7 @@ class Probe(Programs, unittest.TestCase):
         self.assertRegex(cantivo.next(10) or "", r" still following$")
 
     def test_send_reaches_cantivo_through_echopoint_on_another_pc(self):
-        cantivo = self.start_receiver(2)
+        _, cantivo = self.start_receiver(2, timeout=STARTS_WITHIN)
         for args, text in [(["Gr\u00fc\u00dfe von echoprobe"], "Gr\u00fc\u00dfe von echoprobe"),
                            (["two", "words"], "two words"),
                            ([], "echoprobe test from ")]:

@@ -5,12 +5,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, stopwatch, wire  # noqa: E402
-from e2e.constants import (HEADER, OUT_SLOT, POPUP_MENU, SENDER, TRAY_CALLBACK, TRAY_ICON_ID,  # noqa: E402
-                           WM_CANCELMODE, WM_CONTEXTMENU, datagram)
-from e2e.lan import BUILD, Lan, address  # noqa: E402
-from e2e.program import Program, Programs  # noqa: E402
+from tests.e2e import cantivo, stopwatch, wire
+from tests.e2e.constants import (HEADER, OUT_SLOT, POPUP_MENU, SENDER, TRAY_CALLBACK, TRAY_ICON_ID,
+                                 WM_CANCELMODE, WM_CONTEXTMENU, datagram)
+from tests.e2e.lan import BUILD, address
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
 
 SCREENSHOT = os.path.join(BUILD, "echocaster-tray.png")
 STREAM_RATE, STREAM_SECONDS = 20, 24  # texts a second, and for how long
@@ -18,17 +18,14 @@ NO_ADDRESS = 0.3  # seconds the PC has no address while it is replaced (as on a 
 OUTAGE = 10  # seconds without a route to the LAN
 
 
-class Sender(Programs, unittest.TestCase):
+class Sender(LanCase):
     """PC 1 runs echocaster and the stand-in; PC 2 listens on the wire."""
+    NAME, PCS = "e2esnd", 2
 
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2esnd%d" % (os.getpid() % 100), 2)
+        super().setUpClass()
         cls.wire = wire.listener(cls.lan, 2)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
 
     def setUp(self):
         self.program = self.start_program(1, "echocaster")

@@ -1,7 +1,6 @@
 """echocaster ended again and again while Cantivo writes a steady stream: every text written
 before the end began is on the wire, once and in order. PC 1 runs echocaster and the stream
 (stopwatch write), PC 2 listens on the wire (stopwatch wire)."""
-import os
 import random
 import subprocess
 import sys
@@ -9,11 +8,12 @@ import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, stopwatch  # noqa: E402
-from e2e.constants import IDM_BEENDEN1, OUT_SLOT as SLOT, SENDER, WM_CLOSE, WM_COMMAND, WM_ENDSESSION  # noqa: E402
-from e2e.lan import Lan, Lines, until  # noqa: E402
-from e2e.program import Hang, Program  # noqa: E402
+from tests.e2e import cantivo, stopwatch
+from tests.e2e.constants import IDM_BEENDEN1, OUT_SLOT as SLOT, SENDER, WM_CLOSE, WM_COMMAND, WM_ENDSESSION
+from tests.e2e.lan import until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import Lines, settle
+from tests.e2e.program import Hang, Program
 
 PORT, WIRE = str(stopwatch.PORT), 2
 CYCLES, RATE, SIZE = 30, 200, 64
@@ -21,15 +21,13 @@ STREAM = 3000  # more than a cycle takes: the stream is ended once echocaster ha
 ENDING_CYCLES, ENDING_TEXTS = 10, 150  # written across each end, 100 a second
 
 
-class SenderEnd(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2eend%d" % (os.getpid() % 100), 2)
-        cls.wire = stopwatch.wire(cls.lan, WIRE, PORT)
+class SenderEnd(LanCase):
+    NAME, PCS = "e2eend", 2
 
     @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.wire = stopwatch.wire(cls.lan, WIRE, PORT)
 
     def end(self, way):
         """Ends echocaster one of three ways (a posted WM_ENDSESSION stands for the system's);
@@ -71,7 +69,7 @@ class SenderEnd(unittest.TestCase):
             done = self.written(writer)
             due = sorted(i for i, t in done.items() if t < now)
             # echocaster has ended: what it sent is on its way to the wire already.
-            stopwatch.settle([(self.wire, PORT)], writer.tag, len(due), quiet=1)
+            settle([(self.wire, PORT)], writer.tag, len(due), quiet=1)
             seqs = [a.seq for a in self.wire.arrivals(writer.tag, PORT)]
             missing = sorted(set(due) - set(seqs))
             written, lost = written + len(due), lost + len(missing)
@@ -110,7 +108,7 @@ class SenderEnd(unittest.TestCase):
             feeding.join()
             results = ["ok"] + [reports.next(30) for _ in range(ENDING_TEXTS - 1)]
             written = [i for i, result in enumerate(results) if result == "ok"]
-            stopwatch.settle([(self.wire, PORT)], tag, len(written), quiet=1)
+            settle([(self.wire, PORT)], tag, len(written), quiet=1)
             heard = {a.seq for a in self.wire.arrivals(tag, PORT)}
             missing = sorted(set(written) - heard)
             # A write between the last read and the mailslot's close is accepted and gone: no

@@ -11,13 +11,14 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, settingsfile, wire  # noqa: E402
-from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, POPUP_MENU, RECEIVER, SENDER, TRAY_CALLBACK,  # noqa: E402
-                           TRAY_ICON_ID, VK_ESCAPE, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU, datagram)
-from e2e.lan import WINE_RUN, Lan, Lines, address, until  # noqa: E402
-from e2e.program import Hang, Program  # noqa: E402
+from tests.e2e import cantivo, settingsfile, wire
+from tests.e2e.cantivo import Cantivo
+from tests.e2e.constants import (DIALOG, IDM_EINSTELLUNGEN1, POPUP_MENU, RECEIVER, SENDER, TRAY_CALLBACK,
+                                 TRAY_ICON_ID, VK_ESCAPE, WM_CANCELMODE, WM_COMMAND, WM_CONTEXTMENU, datagram)
+from tests.e2e.lan import WINE_RUN, address, until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import Lines
+from tests.e2e.program import Hang, Program
 
 END_BOUND = 10  # seconds; the figures are printed, the bound only catches a program held up
 REBIND_ROUNDS = int(os.environ.get("CV_REBIND_ROUNDS", "8"))
@@ -28,16 +29,9 @@ SLOW, QUIET, FAST = 0.7, 0.05, 20
 MESSAGE_OFF = settingsfile.text("Filter_Message = False", "Filter_CVAction_Presenter_SetPage = True")
 
 
-class SessionEnd(unittest.TestCase):
+class SessionEnd(LanCase):
     """PC 1 sends; PC 2 runs echopoint through address changes; PCs 3 to 6 run echocaster."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2eses%d" % (os.getpid() % 100), 6, windows=[])  # each case's PC when it starts
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    NAME, PCS, LAN = "e2eses", 6, {"windows": []}  # each case's PC when it starts
 
     def pc(self, host):
         """A case's PC, its Wine prefix made; Wine draws the frames on those of echocaster (3 to 6)."""

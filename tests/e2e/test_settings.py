@@ -4,15 +4,13 @@ listens on the wire."""
 import os
 import shutil
 import subprocess
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo, settingsfile, wire  # noqa: E402
-from e2e.constants import datagram  # noqa: E402
-from e2e.lan import Lan, Lines  # noqa: E402
-from e2e.program import Programs  # noqa: E402
-from e2e.settingsfile import text  # noqa: E402
+from tests.e2e import cantivo, settingsfile, wire
+from tests.e2e.constants import datagram
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import Lines
+from tests.e2e.settingsfile import text
 
 DEFAULTS = text("Filter_Message = True", "Filter_CVAction_Presenter_SetPage = True")
 MESSAGE_OFF = text("Filter_Message = False", "Filter_CVAction_Presenter_SetPage = True")
@@ -50,17 +48,15 @@ CASES = [
 ]
 
 
-class SettingsFile(Programs, unittest.TestCase):
+class SettingsFile(LanCase):
+    NAME, LAN = "e2ecfg", {"windows": []}  # each test's PC in its setUp
+
     @classmethod
     def setUpClass(cls):
         names = unittest.TestLoader().getTestCaseNames(cls)
         cls.host_of = {name: i for i, name in enumerate(names, 1)}
-        cls.wire_host = len(names) + 1
-        cls.lan = Lan("e2ecfg%d" % (os.getpid() % 100), cls.wire_host, windows=[])  # each test's PC in its setUp
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+        cls.wire_host = cls.PCS = len(names) + 1
+        super().setUpClass()
 
     def setUp(self):
         self.host = self.host_of[self._testMethodName]

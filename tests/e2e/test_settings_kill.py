@@ -11,15 +11,14 @@ is then in the temporary file, which must hold it, flushed, before the replaceme
 next run reads it from there and writes it back as the settings file."""
 import os
 import random
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import settingsfile  # noqa: E402
-from e2e.constants import SENDER, WM_CLOSE  # noqa: E402
-from e2e.lan import Lan, until  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import settingsfile
+from tests.e2e.constants import SENDER, WM_CLOSE
+from tests.e2e.lan import until
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
 
 RUNS = int(os.environ.get("CV_KILL_RUNS", "100"))
 HOST = "\u00e9\u20ac" * 100000
@@ -33,18 +32,16 @@ def before():
             b"\r\nend\r\n")
 
 
-class KilledWhileSaving(unittest.TestCase):
+class KilledWhileSaving(LanCase):
+    NAME, PCS = "e2ekil", 1
+
     @classmethod
     def setUpClass(cls):
-        cls.lan = Lan("e2ekil%d" % (os.getpid() % 100), 1)
+        super().setUpClass()
         cls.folder = settingsfile.folder(cls.lan, 1)[0]
         cls.file = os.path.join(cls.folder, settingsfile.FILE)
         cls.temp = os.path.join(cls.folder, settingsfile.TEMP)
         cls.before = before()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
 
     def prepare(self):
         """The old file alone in the folder."""

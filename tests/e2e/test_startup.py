@@ -2,15 +2,14 @@
 their icons at first (busyshell plays that shell); they keep running without a box and their
 icons appear once the notification area takes them."""
 import concurrent.futures
-import os
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e.constants import WINDOW as PROGRAMS  # noqa: E402
-from e2e.lan import Lan, Lines, until  # noqa: E402
-from e2e.program import Programs  # noqa: E402
+from tests.e2e.constants import WINDOW as PROGRAMS
+from tests.e2e.lan import until
+from tests.e2e.lancase import LanCase
+from tests.e2e.output import Lines
 
 REFUSAL_SECONDS = 20  # room for a slow start when many suites run at once
 RETRY_SECONDS = 2
@@ -18,14 +17,8 @@ RETRY_SECONDS = 2
 REFUSALS = [(program, announce) for program in PROGRAMS for announce in (True, False)]
 
 
-class Startup(Programs, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2eup%d" % (os.getpid() % 100), len(REFUSALS))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+class Startup(LanCase):
+    NAME, PCS = "e2eup", len(REFUSALS)
 
     def start(self, program, host=1):
         return self.start_program(host, program)

@@ -1,41 +1,29 @@
 """The whole system on a virtual LAN: the stand-in writes on PC 1, echocaster sends, echopoint
 on PCs 2 and 3 writes each text into that PC's Cantivo mailslot."""
-import os
 import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from e2e import cantivo  # noqa: E402
-from e2e.cantivo import Cantivo  # noqa: E402
-from e2e.lan import Lan, until  # noqa: E402
-from e2e.program import Program, Programs  # noqa: E402
+from tests.e2e import cantivo
+from tests.e2e.lan import until
+from tests.e2e.lancase import LanCase
+from tests.e2e.program import Program
 
 RECEIVERS = (2, 3)
 
 
-class System(Programs, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.lan = Lan("e2esys%d" % (os.getpid() % 100), 3)
-        cls.sender = Program(cls.lan, 1, "echocaster")
-        assert cls.sender.wait_window()
+class System(LanCase):
+    NAME, PCS = "e2esys", 3
 
     @classmethod
-    def tearDownClass(cls):
-        cls.lan.down()
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.sender = cls.start_for_class(1, "echocaster")
 
     def setUp(self):
         self.receivers, self.cantivo = {}, {}
         for host in RECEIVERS:
-            self.receivers[host] = self.start_program(host, "echopoint")
-            self.cantivo[host] = self.start_cantivo(host)
-        time.sleep(0.5)
-
-    def start_cantivo(self, host):
-        slot = Cantivo(self.lan, host)
-        self.addCleanup(slot.leave)
-        return slot
+            self.receivers[host], self.cantivo[host] = self.start_receiver(host)
 
     def write(self, texts):
         cantivo.write(self.lan, 1, texts)

@@ -1,24 +1,23 @@
 """The wire, heard and fed by plain sockets on a PC of a virtual LAN (inside its namespace, without
 Wine). Each PC runs it as a program:
 
-    python3 -m e2e.wire listen ADDRESS
+    python3 -m tests.e2e.wire listen ADDRESS
         joins the group on ADDRESS, prints 'ready', then per datagram 'TTL HEX'
-    python3 -m e2e.wire send ADDRESS TTL HEX...
+    python3 -m tests.e2e.wire send ADDRESS TTL HEX...
         each HEX ('' for no bytes) as one datagram, in order; prints the sending port
-    python3 -m e2e.wire blast ADDRESS MALFORMED VALID CHUNKS SEED
+    python3 -m tests.e2e.wire blast ADDRESS MALFORMED VALID CHUNKS SEED
         malformed datagrams of every kind with valid ones among them, in chunks: after each
         chunk it prints 'sent I' and waits for a line of input. Valid datagram V carries 'md' and
         V in eight digits; the malformed ones are the receiver's table of drops, datagrams too
         long for it, and random bytes of random sizes up to 65,507.
-    python3 -m e2e.wire junk ADDRESS RATE SECONDS SEED PORT...
+    python3 -m tests.e2e.wire junk ADDRESS RATE SECONDS SEED PORT...
         datagrams that no receiver delivers, RATE a second for SECONDS to each port, one in eight
         of 8 to 64 KB; prints 'sent N' at the end
-    python3 -m e2e.wire stream ADDRESS HEX
+    python3 -m tests.e2e.wire stream ADDRESS HEX
         HEX's bytes and 'tick N' for N = 1, 2, ..., one a second; each line of input sets the
         number a second; ends with its input
 
 The functions below start these on a PC of a Lan."""
-import os
 import random
 import select
 import socket
@@ -27,12 +26,12 @@ import subprocess
 import sys
 import time
 
-from .constants import GROUP, HEADER, PORT
-from .lan import Lines, address
+from .constants import GROUP, HEADER, PORT, ROOT
+from .lan import address
+from .output import Lines
 
 IP_RECVTTL = getattr(socket, "IP_RECVTTL", 12)
 IP_TTL = getattr(socket, "IP_TTL", 2)
-_TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def _command(*args):
@@ -42,7 +41,7 @@ def _command(*args):
 def listener(lan, host, wait=10):
     """A plain listener on the group on a PC, once it has joined (unless wait is 0; its first line
     is then 'ready'): one line per datagram, 'TTL HEX'."""
-    lines = Lines(lan.popen(host, _command("listen", address(host)), cwd=_TESTS))
+    lines = Lines(lan.popen(host, _command("listen", address(host)), cwd=ROOT))
     line = lines.next(wait) if wait else "ready"
     if line != "ready":
         raise RuntimeError("the wire listener on PC %d did not start: %r" % (host, line))
@@ -51,25 +50,25 @@ def listener(lan, host, wait=10):
 
 def send(lan, host, datagrams, ttl=1):
     """Sends each datagram (hex) from a PC; the sending port."""
-    done = subprocess.run(lan.command(host, _command("send", address(host), ttl, *datagrams)), cwd=_TESTS,
+    done = subprocess.run(lan.command(host, _command("send", address(host), ttl, *datagrams)), cwd=ROOT,
                           check=True, capture_output=True, text=True, timeout=30)
     return int(done.stdout)
 
 
 def blast(lan, host, malformed, valid, chunks, seed):
     """The blast from a PC, chunk by chunk: a line of input for each next one."""
-    return Lines(lan.popen(host, _command("blast", address(host), malformed, valid, chunks, seed), cwd=_TESTS,
+    return Lines(lan.popen(host, _command("blast", address(host), malformed, valid, chunks, seed), cwd=ROOT,
                            stdin=subprocess.PIPE))
 
 
 def junk(lan, host, rate, seconds, seed, *ports):
     """The junk flood from a PC, running; its output line says how many it sent."""
-    return Lines(lan.popen(host, _command("junk", address(host), rate, seconds, seed, *ports), cwd=_TESTS))
+    return Lines(lan.popen(host, _command("junk", address(host), rate, seconds, seed, *ports), cwd=ROOT))
 
 
 def stream(lan, host, head):
     """The stream of ticks after the bytes head (hex) from a PC; its rate a line of input."""
-    return lan.popen(host, _command("stream", address(host), head), cwd=_TESTS, stdin=subprocess.PIPE,
+    return lan.popen(host, _command("stream", address(host), head), cwd=ROOT, stdin=subprocess.PIPE,
                      stdout=subprocess.DEVNULL)
 
 

@@ -19,15 +19,14 @@ import argparse
 import os
 import platform
 import subprocess
-import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from e2e import stopwatch, wire as plain_wire  # noqa: E402
-from e2e.constants import IN_SLOT, OUT_SLOT, PORT  # noqa: E402
-from e2e.lan import BUILD, Lan, address  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import stopwatch, wire as plain_wire
+from tests.e2e.constants import IN_SLOT, OUT_SLOT, PORT
+from tests.e2e.lan import BUILD, Lan, address
+from tests.e2e.output import settle
+from tests.e2e.program import Program
 
 RECEIVERS, WIRE = (2, 3), 4
 RELAY_RCVBUF = 4 << 20
@@ -129,7 +128,7 @@ def latency(lan, feeds, rounds, per_round):
         for index in range(rounds):
             for sender in SENDERS if index % 2 == 0 else reversed(SENDERS):
                 writes = stopwatch.write(lan, 1, SENDERS[sender][1], per_round, size, 200)
-                stopwatch.settle(feeds.values(), writes.tag, per_round)
+                settle(feeds.values(), writes.tag, per_round)
                 for receiver, feed in feeds.items():
                     samples[(sender, receiver)] += [(a.time - writes.times[a.seq]) * 1000.0 / writes.freq
                                                     for a in feed.arrivals(writes.tag) if a.seq in writes.times]
@@ -176,7 +175,7 @@ def run_and_report(lan, feeds, wire, path, count, size, rate):
     """One run along a path; prints what arrived where and returns whether all of it did, in order."""
     name, slot, receivers, port = path
     writes = stopwatch.write(lan, 1, slot, count, size, rate)
-    stopwatch.settle(list(feeds[receivers].values()) + [(wire, str(port))], writes.tag, count)
+    settle(list(feeds[receivers].values()) + [(wire, str(port))], writes.tag, count)
     on_wire = wire.arrivals(writes.tag, str(port))
     seen = {host: feed.arrivals(writes.tag) for host, feed in feeds[receivers].items()}
     whole = {host: stopwatch.complete_in_order(a, count, size) for host, a in seen.items()}
@@ -213,7 +212,7 @@ def junk_flood(lan, feeds, rates, seconds):
         writes = {name: writer.finish() for name, writer in writers.items()}
         flood.next(seconds + 30)
         for name, done in writes.items():
-            stopwatch.settle(list(feeds[name].values()), done.tag, len(done.times))
+            settle(list(feeds[name].values()), done.tag, len(done.times))
             lost = {host: len(done.times) - len({a.seq for a in feed.arrivals(done.tag)})
                     for host, feed in feeds[name].items()}
             print("  %-6s %5d/s: %s" % (name, rate, ", ".join("PC %d lost %d of %d" % (host, count, len(done.times))

@@ -7,13 +7,11 @@ import os
 import re
 import subprocess
 import sys
-import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from e2e import cantivo  # noqa: E402
-from e2e.lan import Lan  # noqa: E402
-from e2e.program import Program  # noqa: E402
+from tests.e2e import cantivo
+from tests.e2e.lan import Lan
+from tests.e2e.program import Program
 
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample-messages.txt")
 RECEIVERS = (2, 3)
@@ -21,17 +19,12 @@ RECEIVERS = (2, 3)
 
 def follow(lan, host):
     """Prints every message that arrives in PC host's Cantivo mailslot."""
-    slot = cantivo.Cantivo(lan, host, wait=0)
+    def show(line):
+        count, _, text = cantivo.parse(line)
+        if count is not None:
+            print("  PC %d  Cantivo received (%d bytes): %s" % (host, count, text), flush=True)
 
-    def run():
-        while True:
-            message = slot.message(3600)
-            if message is None:
-                return
-            count, _, text = message
-            if count is not None:
-                print("  PC %d  Cantivo received (%d bytes): %s" % (host, count, text), flush=True)
-    threading.Thread(target=run, daemon=True).start()
+    cantivo.Cantivo(lan, host, wait=0).follow(show)
 
 
 def messages(argv):

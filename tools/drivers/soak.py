@@ -29,13 +29,13 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
-from e2e import cantivo, settingsfile, setups, wire  # noqa: E402
-from e2e.constants import (BM_CLICK, DIALOG, HEADER, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER,  # noqa: E402
-                           WINDOW, WM_COMMAND)
-from e2e.lan import BUILD, WINE_RUN, Lan, address, until  # noqa: E402
-from e2e.program import TRAIL_DEBUG, Program, listening  # noqa: E402
-from e2e.setups import OLDER  # noqa: E402
+from tests.e2e import cantivo, settingsfile, setups, wire
+from tests.e2e.constants import (BM_CLICK, DIALOG, HEADER, IDM_BTNCLOSE, IDM_EINSTELLUNGEN1, RECEIVER, SENDER,
+                                 WINDOW, WM_COMMAND)
+from tests.e2e.lan import BUILD, WINE_RUN, Lan, address, lan_name, until
+from tests.e2e.output import settle
+from tests.e2e.program import TRAIL_DEBUG, Program, listening
+from tests.e2e.setups import OLDER
 
 IN_FLIGHT, FOLLOW, GAP = 1.0, 5.0, 10.0
 OK_BUTTON = 7  # the dialog's OK in wininspect's list of its children
@@ -150,24 +150,23 @@ class Writer:
 
 
 class Arrivals:
-    """What reaches one place, a Cantivo stand-in's mailslot or the wire, as it comes: (time,
-    number, text) per arrival; number -1 and text None for what is no text of the day."""
+    """What reaches one place, a Cantivo stand-in's mailslot or the wire, as it comes (the lines of
+    its listener, decoded): (time, number, text) per arrival; number -1 and text None for what is
+    no text of the day."""
 
-    def __init__(self, process, decode):
-        self.process, self.decode, self.items, self.last = process, decode, [], now()
+    def __init__(self, lines, decode):
+        self.decode, self.items, self.last = decode, [], now()
         self.ready = threading.Event()
-        threading.Thread(target=self._read, daemon=True).start()
+        lines.follow(self._take)
 
-    def _read(self):
-        for raw in self.process.stdout:
-            line = raw.decode("ascii", "replace").rstrip("\n")
-            if line.startswith(("listening", "ready")):
-                self.ready.set()
-                continue
-            text = self.decode(line)
-            found = SEQ.search(text) if text is not None else None
-            self.items.append((now(), int(found.group(1)) if found else -1, text))
-            self.last = now()
+    def _take(self, line):
+        if line.startswith(("listening", "ready")):
+            self.ready.set()
+            return
+        text = self.decode(line)
+        found = SEQ.search(text) if text is not None else None
+        self.items.append((now(), int(found.group(1)) if found else -1, text))
+        self.last = now()
 
 
 def from_mailslot(line):
@@ -196,7 +195,7 @@ class Hall:
 
     def __init__(self, build, scratch):
         self.scratch = scratch
-        self.lan = Lan("soak%d" % (os.getpid() % 100), WIRE, build, windows=list(ROLES))
+        self.lan = Lan(lan_name("soak"), WIRE, build, windows=list(ROLES))
         self.logs = {host: os.path.join(scratch, "pc%d-wine.log" % host) for host in ROLES}
         self.away = {host: [] for host in ROLES}  # [start, end]: the PC could not hear
         self.expected_running, self.generation = {host: set() for host in ROLES}, 0
@@ -394,15 +393,14 @@ class Day:
                          (0.95, self.session_end)])
         self.upgrade()
         self.service(1, [(0.35, self.restart_point), (0.7, self.dialog_ok)])
-        settle(list(self.cantivo.values()) + [self.wire])
+        settle(list(self.cantivo.values()) + [self.wire], quiet=5.0)
         hall.look_at_boxes()
         self.end_of_day()
 
     def listen(self):
         """Cantivo's stand-ins on the following PCs, a listener on the wire."""
-        self.cantivo = {host: Arrivals(cantivo.Cantivo(self.lan, host, wait=0).process, from_mailslot)
-                        for host in (2, 3, 4)}
-        self.wire = Arrivals(wire.listener(self.lan, WIRE, wait=0).process, from_wire)
+        self.cantivo = {host: Arrivals(cantivo.Cantivo(self.lan, host, wait=0), from_mailslot) for host in (2, 3, 4)}
+        self.wire = Arrivals(wire.listener(self.lan, WIRE, wait=0), from_wire)
         for feed in list(self.cantivo.values()) + [self.wire]:
             if not feed.ready.wait(90):
                 raise StepFailed("a stand-in for Cantivo or the wire listener did not start")
@@ -570,13 +568,6 @@ def lost_runs(row, sent):
             runs.append([seq, seq])
     return ", ".join("%d-%d (written at %.1f s)" % (a, b, sent[a][0] - STARTED) for a, b in runs[:8]) + (
         ", ..." if len(runs) > 8 else "")
-
-
-def settle(feeds, quiet=5.0, limit=120):
-    """Waits until nothing arrived anywhere for quiet seconds."""
-    started = now()
-    while now() - started < limit and now() - max([started] + [feed.last for feed in feeds]) < quiet:
-        time.sleep(0.5)
 
 
 def day(args, build, scratch):

@@ -24,7 +24,7 @@ ip -n "$name-h2" addr add 10.78.0.2/24 dev cvup
 ip -n "$name-h2" link set cvupp up
 ip -n "$name-h2" link set cvup up
 
-"$vlan" exec "$name" 1 python3 "$(dirname "$0")/lanpeer.py" --addr 198.18.0.1 --port 19200 \
+PYTHONPATH="$root" "$vlan" exec "$name" 1 python3 "$(dirname "$0")/lanpeer.py" --addr 198.18.0.1 --port 19200 \
   --vlan "$vlan" --name "$name" --ready "$ready" &
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.1; done
 rm -f "$ready"

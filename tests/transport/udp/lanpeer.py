@@ -8,27 +8,13 @@ A Windows test talks to it over TCP, one line per request:
   route I on|off      switch host I's multicast route       -> ok
 """
 import argparse
-import os
 import queue
 import socket
 import subprocess
-import sys
 import threading
 
-
-def tests_folder():
-    """The folder that holds the virtual-LAN package (e2e)."""
-    folder = os.path.dirname(os.path.abspath(__file__))
-    while not os.path.isfile(os.path.join(folder, "e2e", "__init__.py")):
-        if os.path.dirname(folder) == folder:
-            raise RuntimeError("the e2e package is not above " + __file__)
-        folder = os.path.dirname(folder)
-    return folder
-
-
-sys.path.insert(0, tests_folder())
-from e2e.constants import GROUP, PORT  # noqa: E402
-from e2e.wire import group_socket, receive, sender  # noqa: E402
+from tests.e2e.constants import GROUP, PORT
+from tests.e2e.wire import group_socket, receive, sender
 
 
 def hear(s, heard):
