@@ -4,8 +4,6 @@
 #include "platform/SocketErrorText.h"
 #include "platform/SystemError.h"
 
-#include <utility>
-
 namespace {
 
 constexpr DWORD RetryPauseMs = 1000;
@@ -31,9 +29,8 @@ TUdpSocket OpenSocket(in_addr Address, const TMulticastListener::TParams& Params
 TMulticastListener::TMulticastListener(TParams Params)
     : FParams(std::move(Params)),
       FReadable(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-      FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      FIdle(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
-  if (!FReadable.Valid() || !FStop.Valid() || !FIdle.Valid()) RaiseLastOSError();
+      FStop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  if (!FReadable.Valid() || !FStop.Valid()) RaiseLastOSError();
   for (const in_addr Address : FParams.Bindings)
     FBindings.push_back({OpenSocket(Address, FParams, FReadable.Get()), Address});
   Resume();
@@ -51,9 +48,8 @@ void TMulticastListener::Stop() {
   if (!FThread) return;
   FStopping = true;
   SetEvent(FStop.Get());
-  WaitForSingleObject(FThread->Finished(), INFINITE);
+  TMainThreadCalls::WaitServingSends(FThread->Finished());
   FThread.reset();
-  DeliverPending();
 }
 
 // The readiness event is set once more, so that what came meanwhile is taken at once.
@@ -65,39 +61,29 @@ void TMulticastListener::Resume() {
   FThread = std::make_unique<TThread>([this] { Listen(); });
 }
 
+// Sent as from the thread, so that a handler's error is reported the same way.
 void TMulticastListener::HandOverQueued() {
   const ULONGLONG Until = GetTickCount64() + HandOverMs;
-  for (TBinding& Binding : FBindings) {
-    while (GetTickCount64() < Until && TakeOne(Binding.Socket))
-      if (FFillingSize == MaxBatch) HandOverHere();
-  }
-  HandOverHere();
+  for (TBinding& Binding : FBindings)
+    while (TakeQueued(Binding.Socket, Until, MaxBatch)) HandOver();
+  HandOver();
 }
 
 // Waits (on a readiness event rather than in select, which costs Wine several times as much)
-// only when no datagram is queued. After the notice or a due wake-up the sockets are tried all
-// the same, so that one that has gone shows.
+// only when no datagram is queued. The stop and the notice come before the sockets, so that a
+// steady stream does not keep them waiting. After the notice or a due wake-up the sockets are
+// tried all the same, so that one that has gone shows.
 void TMulticastListener::Listen() {
   FWakeAt = GetTickCount64();
   while (!FStopping) {
-    const DWORD Ready = WaitForWork();
-    const bool Notified = FParams.Notice && Ready == WAIT_OBJECT_0 + 2;
+    const HANDLE Events[] = {FStop.Get(), FReadable.Get(), FParams.Notice};
+    const DWORD Ready = WaitForMultipleObjects(FParams.Notice ? 3 : 2, Events, FALSE, WaitTime());
     if (Ready == WAIT_FAILED) {
       Retry(u"wait");
-    } else if (ReceiveAll() && (Notified || GetTickCount64() >= FWakeAt)) {
+    } else if (ReceiveAll() && (Ready == WAIT_OBJECT_0 + 2 || GetTickCount64() >= FWakeAt)) {
       Wake(false);
     }
   }
-}
-
-// The stop and the notice come before the sockets, so that a steady stream does not keep them
-// waiting; the end of a hand-over counts while the thread holds what is to follow it.
-DWORD TMulticastListener::WaitForWork() {
-  HANDLE Events[4] = {FStop.Get(), FReadable.Get()};
-  DWORD Count = 2;
-  if (FParams.Notice) Events[Count++] = FParams.Notice;
-  if (FFillingSize > 0) Events[Count++] = FIdle.Get();
-  return WaitForMultipleObjects(Count, Events, FALSE, WaitTime());
 }
 
 DWORD TMulticastListener::WaitTime() const {
@@ -117,61 +103,41 @@ bool TMulticastListener::ReceiveAll() {
   return Received;
 }
 
-// Takes what Socket holds, passing it on whenever no hand-over is under way: the first
-// datagram after a wait at once, what came during a hand-over as soon as it is done. A full
-// batch waits for that. False when a receive failed; the receive that finds none re-arms the
-// readiness event.
+// Hands over every datagram queued on Socket; false when a receive failed. The receive that
+// finds none re-arms the readiness event. The first datagram goes over alone, at once, so that
+// a text never waits for that receive; what came meanwhile follows in batches.
 bool TMulticastListener::ReceiveQueued(TUdpSocket& Socket) {
-  for (;;) {
-    if (FFillingSize == MaxBatch) {
-      const HANDLE Events[] = {FStop.Get(), FIdle.Get()};
-      WaitForMultipleObjects(2, Events, FALSE, INFINITE);
-    }
-    if (FStopping) return true;
-    if (FFillingSize > 0 && !FBusy) Post();
-    if (!TakeOne(Socket)) break;
+  std::size_t Limit = 1;
+  while (!FStopping && TakeQueued(Socket, Never, Limit)) {
+    HandOver();
+    Limit = MaxBatch;
   }
-  const int Error = WSAGetLastError();
-  if (FFillingSize > 0 && !FBusy) Post();
-  return Error == WSAEWOULDBLOCK;
+  HandOver();
+  return FStopping || WSAGetLastError() == WSAEWOULDBLOCK;
 }
 
-// Takes the next datagram Socket holds into the batch; false when it holds none or the receive
-// failed (WSAGetLastError tells which). A datagram too long comes without its bytes.
-bool TMulticastListener::TakeOne(TUdpSocket& Socket) {
-  sockaddr_in From;
-  const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);
-  if (!Received && WSAGetLastError() != WSAEMSGSIZE) return false;
-  if (FFillingSize == FFilling.size()) FFilling.emplace_back();
-  TDatagram& Next = FFilling[FFillingSize++];
-  Next.Data.assign(FReceived.begin(), Received ? FReceived.end() : FReceived.begin());
-  Next.From = From;
-  Next.TooLong = !Received;
+// Takes what Socket holds into the batch until it holds Limit (true) or the socket holds no
+// more or the time is up (false; WSAGetLastError tells why a receive failed). A datagram too
+// long comes without its bytes.
+bool TMulticastListener::TakeQueued(TUdpSocket& Socket, ULONGLONG Until, std::size_t Limit) {
+  while (FBatchSize < Limit) {
+    if (GetTickCount64() >= Until) return false;
+    sockaddr_in From;
+    const bool Received = Socket.ReceiveFrom(FReceived, FParams.BufferSize, &From);
+    if (!Received && WSAGetLastError() != WSAEMSGSIZE) return false;
+    if (FBatchSize == FBatch.size()) FBatch.emplace_back();
+    TDatagram& Next = FBatch[FBatchSize++];
+    Next.Data.assign(FReceived.begin(), Received ? FReceived.end() : FReceived.begin());
+    Next.From = From;
+    Next.TooLong = !Received;
+  }
   return true;
 }
 
-// The filled batch becomes the one handed over; the other, done with, is filled next.
-void TMulticastListener::PassOn() {
-  std::swap(FFilling, FPassed);
-  FPassedSize = std::exchange(FFillingSize, 0);
-  FBusy = true;
-  ResetEvent(FIdle.Get());
-  FPending = true;
-}
-
-// A post that fails is tried again until it succeeds or the thread stops (Stop then hands over).
-void TMulticastListener::Post() {
-  PassOn();
-  while (!FCalls.Post([this] { DeliverPending(); })) {
-    DebugTrail(u"TMulticastListener: PostMessage: " + SysErrorMessage(GetLastError()));
-    if (WaitForSingleObject(FStop.Get(), RetryPauseMs) == WAIT_OBJECT_0) return;
-  }
-}
-
-void TMulticastListener::HandOverHere() {
-  if (FFillingSize == 0) return;
-  PassOn();
-  DeliverPending();
+void TMulticastListener::HandOver() {
+  if (FBatchSize == 0) return;
+  FCalls.Send([this] { FParams.Handler(std::span<const TDatagram>(FBatch.data(), FBatchSize)); });
+  FBatchSize = 0;
 }
 
 // A failed call: a trail line and a pause, then the owner hears of it and the loop tries again.
@@ -186,18 +152,4 @@ void TMulticastListener::Wake(bool Failed) {
   if (!FParams.OnWake || FStopping) return;
   const DWORD Delay = FParams.OnWake(Failed);
   if (Delay != INFINITE) FWakeAt = GetTickCount64() + Delay;
-}
-
-// The hand-over passed on, unless the handler has taken it up already (a post that comes after
-// Stop ran it, or a Stop inside the handler). It is done also when the handler raises.
-void TMulticastListener::DeliverPending() {
-  if (!FPending.exchange(false)) return;
-  struct TDone {
-    TMulticastListener& Listener;
-    ~TDone() {
-      Listener.FBusy = false;
-      SetEvent(Listener.FIdle.Get());
-    }
-  } Done{*this};
-  FParams.Handler(std::span<const TDatagram>(FPassed.data(), FPassedSize));
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Listens to a multicast group on one socket per binding, with one thread for all of them,
-// and hands what arrives to the thread that created the listener, where the handler runs
-// inside its message loop: one hand-over at a time, in arrival order. The first datagram after
-// a wait goes over at once; while the handler runs, the listening thread goes on receiving,
-// and what it took meanwhile goes over together in the next call (at most 256 at a time).
+// and hands what arrives synchronously to the thread that created the listener: the first
+// datagram after a wait at once, then every datagram the sockets hold together, in arrival
+// order, in one call of the handler, which runs there (inside its message loop) while the
+// listening thread waits for it.
 // The thread sleeps until a datagram, its stop, its owner's notice or the wake-up its owner
 // asked for. Listening lasts from construction to Stop (and again from Resume) or destruction:
 // a failed wait or receive leaves a debug trail line and is tried again after a pause.
@@ -55,18 +55,17 @@ public:
   explicit TMulticastListener(TParams Params);
   TMulticastListener(const TMulticastListener&) = delete;
   TMulticastListener& operator=(const TMulticastListener&) = delete;
-  // Stops as Stop does, then leaves and closes.
+  // Stops the thread and waits for it while serving its hand-offs, then leaves and closes.
   ~TMulticastListener();
 
-  // Stops the thread and runs the hand-over it had passed on, if the handler has not run it
-  // yet. The sockets stay bound and joined until destruction, so that a successor can join
-  // before they leave; what the thread had taken since and what they receive meanwhile waits
-  // for HandOverQueued or Resume.
+  // Stops the thread, waiting for it while serving its hand-offs. The sockets stay bound and
+  // joined until destruction, so that a successor can join before they leave; what they
+  // receive meanwhile waits for HandOverQueued or Resume.
   void Stop();
-  // After Stop: listens again with the same sockets, what the thread had taken first.
+  // After Stop: listens again with the same sockets, what they hold first.
   void Resume();
-  // After Stop, on the creating thread and not inside the handler: hands what the thread had
-  // taken and every datagram queued on the sockets to the handler, for at most about a second.
+  // After Stop, on the creating thread: hands every datagram queued on the sockets to the
+  // handler, for at most about a second.
   void HandOverQueued();
 
 private:
@@ -76,32 +75,22 @@ private:
   };
 
   void Listen();
-  DWORD WaitForWork();
   DWORD WaitTime() const;
   bool ReceiveAll();
   bool ReceiveQueued(TUdpSocket& Socket);
-  bool TakeOne(TUdpSocket& Socket);
-  void PassOn();
-  void Post();
-  void HandOverHere();
+  bool TakeQueued(TUdpSocket& Socket, ULONGLONG Until, std::size_t Limit);
+  void HandOver();
   void Retry(const char16_t* Call);
   void Wake(bool Failed);
-  void DeliverPending();
 
   TParams FParams;
   std::vector<TBinding> FBindings;
   TUniqueHandle FReadable;  // set by the system when a datagram is queued on one of the sockets
   TUniqueHandle FStop;      // set to end the thread's wait
-  TUniqueHandle FIdle;      // set while no hand-over is passed on and not yet done
-  // Two batches: the one being filled (the listening thread's, or the creating one's once it
-  // stopped) and the one passed on to the handler. Their first ...Size entries count; the
-  // others keep their buffers for the next.
-  std::vector<TDatagram> FFilling;
-  std::size_t FFillingSize = 0;
-  std::vector<TDatagram> FPassed;
-  std::size_t FPassedSize = 0;
-  std::atomic<bool> FBusy{false};    // a hand-over is passed on and not yet done
-  std::atomic<bool> FPending{false};  // passed on, and the handler has not taken it up yet
+  // The listening thread's, or the creating one's once it stopped: the batch (its first
+  // FBatchSize entries; the others keep their buffers for the next) and the receive buffer.
+  std::vector<TDatagram> FBatch;
+  std::size_t FBatchSize = 0;
   TBytes FReceived;
   ULONGLONG FWakeAt = 0;  // listening thread only: when OnWake is due again
   std::atomic<bool> FStopping{false};

@@ -9,6 +9,7 @@
 
 #include "platform/ErrorReport.h"
 #include "platform/MainThreadCalls.h"
+#include "platform/Thread.h"
 #include "tests/helpers/MessagePump.h"
 
 namespace {
@@ -37,6 +38,25 @@ TEST(MainThreadCalls, RunsWhatOtherThreadsPostOnItsThreadInTheirOrder) {
   EXPECT_EQ(Ran.size(), 2u * PerThread);
   int Next[2] = {0, 0};
   for (const auto& [Thread, I] : Ran) EXPECT_EQ(I, Next[Thread]++) << "thread " << Thread;
+}
+
+// A sent closure has run on the owning thread when Send returns, also while that thread waits
+// for the sender to finish; a stray message of the same number runs nothing.
+TEST(MainThreadCalls, SendReturnsOnceTheClosureRanWhileTheOwnerWaitsServingSends) {
+  TMainThreadCalls Calls(WM_USER + 1);
+  const DWORD Owner = GetCurrentThreadId();
+  std::vector<DWORD> RanOn;
+  for (HWND Window = nullptr; (Window = FindWindowExW(HWND_MESSAGE, Window, L"TUtilWindow", nullptr));)
+    if (GetWindowThreadProcessId(Window, nullptr) == Owner) SendMessageW(Window, WM_USER + 1, 1, 0);
+  TThread Sender([&] {
+    for (int I = 0; I < 3; ++I) {
+      const std::size_t Before = RanOn.size();
+      Calls.Send([&] { RanOn.push_back(GetCurrentThreadId()); });
+      if (RanOn.size() != Before + 1) RanOn.push_back(0);  // returned before it ran
+    }
+  });
+  TMainThreadCalls::WaitServingSends(Sender.Finished());
+  EXPECT_EQ(RanOn, std::vector<DWORD>(3, Owner));
 }
 
 TEST(MainThreadCalls, WhatStillWaitsWhenItGoesIsDroppedUnrun) {

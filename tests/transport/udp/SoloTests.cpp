@@ -393,40 +393,29 @@ TEST_F(SoloListenerWakes, OnlyAtItsStartWhileIdle) {
   EXPECT_EQ(Wakes, 1) << "a datagram woke the owner";
 }
 
-// What comes while the main thread handles a hand-over is taken meanwhile and goes over after
-// it, whole and in order, several texts a call (not one round trip each).
-TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverAfterItTogetherInOrder) {
+// What comes while the main thread handles a hand-over goes over in the next one, whole and in
+// order (one round trip for the lot, not one each).
+TEST(SoloListenerBatches, WhatCameDuringAHandOverGoesOverTogetherInOrder) {
   TWinsockSession Winsock;
   TCVUDPSender Sender;
   std::vector<std::vector<std::string>> Calls;
   std::vector<std::string> Burst;
   for (int I = 0; I < 100; ++I) Burst.push_back("text " + std::to_string(I));
-  TMulticastListener Listener({.Bindings = {AnyAddress()},
-                               .Group = ParseAddress(CVGroup),
-                               .Port = CVPort,
-                               .BufferSize = 8192,
-                               .SocketBufferSize = 1 << 20,
-                               .Handler = [&](std::span<const TDatagram> Received) {
+  TMulticastListener Listener({{AnyAddress()}, ParseAddress(CVGroup), CVPort, 8192, 1 << 20,
+                               [&](std::span<const TDatagram> Received) {
                                  Calls.emplace_back();
                                  for (const TDatagram& Datagram : Received)
-                                   Calls.back().emplace_back(Datagram.Data.begin() + CVHeaderSize, Datagram.Data.end());
+                                   Calls.back().emplace_back(Datagram.Data.begin() + 7, Datagram.Data.end());
                                  if (Calls.size() == 1)
                                    for (const std::string& Text : Burst) Sender.Send(AsciiToUnicode(Text));
                                },
-                               .OnWake = nullptr});
+                               nullptr});
   Sender.Send(u"first");
-  const auto After = [&] {
-    std::vector<std::string> Texts;
-    for (std::size_t I = 1; I < Calls.size(); ++I) Texts.insert(Texts.end(), Calls[I].begin(), Calls[I].end());
-    return Texts;
-  };
-  ASSERT_TRUE(PumpUntil([&] { return After().size() >= Burst.size(); }))
-      << After().size() << " texts in " << Calls.size() << " hand-overs";
+  ASSERT_TRUE(PumpUntil([&] { return Calls.size() >= 2; })) << Calls.size() << " hand-overs";
   PumpFor(200);
+  EXPECT_EQ(Calls.size(), 2u);
   EXPECT_EQ(Calls[0], std::vector<std::string>{"first"});
-  EXPECT_EQ(After(), Burst);
-  EXPECT_TRUE(std::any_of(Calls.begin() + 1, Calls.end(), [](const auto& Call) { return Call.size() > 1; }))
-      << Calls.size() - 1 << " hand-overs for " << Burst.size() << " texts";
+  EXPECT_EQ(Calls[1], Burst);
 }
 
 }  // namespace
