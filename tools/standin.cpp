@@ -18,6 +18,10 @@
 //     characters and the backslash written as \xHH. A failed read prints "error CODE TEXT".
 //     Standard output is flushed after each line. Ends at the end of standard input.
 //
+//   standin open NAME
+//     Opens the mailslot "\\.\mailslot\NAME" for writing and closes it, writing nothing: the
+//     exit code is 0 when it exists; else it prints "error CODE TEXT" and the exit code is 1.
+//
 //   standin hold FILE
 //     Opens FILE shared with no one (nobody else can open it meanwhile), prints "holding FILE"
 //     and keeps it open until the end of standard input.
@@ -165,6 +169,12 @@ int Listen(const std::u16string& Name) {
   }
 }
 
+int Open(const std::u16string& Name) {
+  if (OpenMailSlotForWriting(Name).Valid()) return 0;
+  std::cerr << ErrorLine(GetLastError()) << std::endl;
+  return 1;
+}
+
 int Hold(const std::u16string& FileName) {
   const TUniqueHandle File(
       CreateFileW(Wide(FileName), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -209,6 +219,7 @@ std::optional<TWriteOptions> ParseWriteOptions(const std::vector<std::string>& A
 int Usage() {
   std::cerr << "usage: standin write NAME [--hex] [--utf8] [--times N] [--report] [TEXT]\n"
                "       standin listen NAME\n"
+               "       standin open NAME\n"
                "       standin hold FILE\n";
   return 2;
 }
@@ -224,6 +235,7 @@ int wmain(int Argc, wchar_t** Argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   const std::u16string Name = FromWide(Argv[2]);
   if (Args[0] == "listen" && Args.size() == 2) return Listen(Name);
+  if (Args[0] == "open" && Args.size() == 2) return Open(Name);
   if (Args[0] == "hold" && Args.size() == 2) return Hold(Name);
   if (Args[0] != "write") return Usage();
   const std::optional<TWriteOptions> Options = ParseWriteOptions({Args.begin() + 2, Args.end()});

@@ -6,7 +6,14 @@ import tempfile
 import time
 
 from .constants import IN_SLOT, OUT_SLOT
+from .lan import until
 from .output import Lines
+
+
+def slot_made(lan, host, slot=OUT_SLOT, timeout=60):
+    """True once echocaster's mailslot on PC host exists (its window comes a moment before it);
+    nothing is written."""
+    return until(lambda: lan.run(host, "standin", "open", slot)[0] == 0, timeout)
 
 
 def write(lan, host, texts, slot=OUT_SLOT):

@@ -93,9 +93,7 @@ class SenderEnd(LanCase):
         for cycle in range(ENDING_CYCLES):
             program = Program(self.lan, 1, "echocaster")
             self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
-            # Its window comes before its mailslot: the stream starts once a text goes in.
-            self.assertTrue(until(lambda: cantivo.write(self.lan, 1, ["mailslot made"], SLOT)[0] == 0, 60),
-                            "cycle %d: echocaster's mailslot was not made" % cycle)
+            self.assertTrue(cantivo.slot_made(self.lan, 1, SLOT), "cycle %d: echocaster's mailslot was not made" % cycle)
             tag = "Q" + chr(ord("A") + cycle)
             writer = self.lan.start(1, "standin", "write", SLOT, "--report", stdin=subprocess.PIPE)
             reports = Lines(writer)
