@@ -33,8 +33,8 @@ constexpr TCommandRow Rows[] = {
          "\n"
          "Lists every network adapter in the order echopoint sees them, with its type, state and\n"
          "addresses, and says which address echopoint binds (UDP port %1, joined to %2)\n"
-         "and why it passes over the others. echopoint takes the first IPv4 address of an adapter\n"
-         "that is up; a PC whose first such adapter is a virtual one hears nothing from the sender.\n"
+         "and why it passes over the others. echopoint takes the first IPv4 address on the network\n"
+         "the setup named (/LISTEN=), else the first of a hardware adapter, else the first at all.\n"
          "\n"
          "Exit codes: 0 echopoint has an address to bind, 1 it has none and binds to any address,\n"
          "3 error.\n",
@@ -42,9 +42,9 @@ constexpr TCommandRow Rows[] = {
          "\n"
          "Listet jeden Netzwerkadapter in der Reihenfolge, in der echopoint sie sieht, mit Typ, Zustand\n"
          "und Adressen, und sagt, an welche Adresse sich echopoint bindet (UDP-Port %1, Gruppe\n"
-         "%2) und warum es die anderen \303\274bergeht. echopoint nimmt die erste IPv4-Adresse eines\n"
-         "aktiven Adapters; ein PC, dessen erster solcher Adapter ein virtueller ist, h\303\266rt nichts vom\n"
-         "Sender.\n"
+         "%2) und warum es die anderen \303\274bergeht. echopoint nimmt die erste IPv4-Adresse im Netz,\n"
+         "das das Setup nennt (/LISTEN=), sonst die erste eines Hardware-Adapters, sonst die erste\n"
+         "\303\274berhaupt.\n"
          "\n"
          "Exit-Codes: 0 echopoint hat eine Adresse, 1 es hat keine und bindet sich an jede Adresse,\n"
          "3 Fehler.\n",

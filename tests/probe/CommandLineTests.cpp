@@ -182,6 +182,15 @@ TEST(CommandLine, EveryCommandHasItsOwnHelpAndALineInTheOverviewInEachLanguage) 
   SetProbeLanguage(TLanguage::English);
 }
 
+// The adapters' help tells echopoint's rule as it binds now: the setup's network first.
+TEST(CommandLine, TheAdaptersHelpNamesTheSetupsNetworkInEachLanguage) {
+  for (const TLanguage Language : {TLanguage::English, TLanguage::German}) {
+    SetProbeLanguage(Language);
+    EXPECT_NE(HelpText(CommandNamed("adapters")).find("(/LISTEN=)"), std::string::npos);
+  }
+  SetProbeLanguage(TLanguage::English);
+}
+
 TEST(CommandLine, MistakesAreToldInTheProbesLanguage) {
   SetProbeLanguage(TLanguage::German);
   EXPECT_EQ(ParseCommandLine({"listne"}).Error, "unbekannter Befehl: listne");
