@@ -35,7 +35,7 @@ void TMainThreadCalls::WaitServingSends(HANDLE Finished) {
   }
 }
 
-// A sent closure comes with the message; a posted one is the oldest queued.
+// A sent closure waits in FSending; a posted one is the oldest queued.
 bool TMainThreadCalls::Run(UINT Msg, WPARAM WParam) {
   if (Msg != FMessage) return false;
   if (WParam == Sent) {

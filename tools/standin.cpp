@@ -20,7 +20,8 @@
 //
 //   standin open NAME
 //     Opens the mailslot "\\.\mailslot\NAME" for writing and closes it, writing nothing: the
-//     exit code is 0 when it exists; else it prints "error CODE TEXT" and the exit code is 1.
+//     exit code is 0 when it exists; else it prints "error CODE TEXT" on standard output and the
+//     exit code is 1.
 //
 //   standin hold FILE
 //     Opens FILE shared with no one (nobody else can open it meanwhile), prints "holding FILE"
@@ -171,7 +172,7 @@ int Listen(const std::u16string& Name) {
 
 int Open(const std::u16string& Name) {
   if (OpenMailSlotForWriting(Name).Valid()) return 0;
-  std::cerr << ErrorLine(GetLastError()) << std::endl;
+  PrintLine(ErrorLine(GetLastError()));
   return 1;
 }
 

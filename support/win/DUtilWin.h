@@ -17,5 +17,3 @@ std::u16string GetLocalAppDataFolder();
 // The rule of support/DUtil.h with GetUserDefaultUILanguage (bound at run time) and
 // GetUserDefaultLCID.
 TLanguage UserUILanguage();
-// The same rule as a yes or no: whether the user's language is German.
-inline bool IsGermanUILanguage() { return UserUILanguage() == TLanguage::German; }

@@ -6,14 +6,15 @@ import tempfile
 import time
 
 from .constants import IN_SLOT, OUT_SLOT
-from .lan import until
+from .lan import polled
 from .output import Lines
 
 
-def slot_made(lan, host, slot=OUT_SLOT, timeout=60):
-    """True once echocaster's mailslot on PC host exists (its window comes a moment before it);
-    nothing is written."""
-    return until(lambda: lan.run(host, "standin", "open", slot)[0] == 0, timeout)
+def slot_missing(lan, host, slot=OUT_SLOT, timeout=60):
+    """None once echocaster's mailslot on PC host exists (its window comes a moment before it),
+    else what the stand-in said last (exit code and output); nothing is written."""
+    code, out = polled(lambda: lan.run(host, "standin", "open", slot), lambda result: result[0] == 0, timeout)
+    return None if code == 0 else "standin open %s: exit code %d: %s" % (slot, code, out.strip())
 
 
 def write(lan, host, texts, slot=OUT_SLOT):

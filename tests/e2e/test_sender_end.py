@@ -93,7 +93,8 @@ class SenderEnd(LanCase):
         for cycle in range(ENDING_CYCLES):
             program = Program(self.lan, 1, "echocaster")
             self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
-            self.assertTrue(cantivo.slot_made(self.lan, 1, SLOT), "cycle %d: echocaster's mailslot was not made" % cycle)
+            missing = cantivo.slot_missing(self.lan, 1, SLOT)
+            self.assertIsNone(missing, "cycle %d: echocaster's mailslot was not made" % cycle)
             tag = "Q" + chr(ord("A") + cycle)
             writer = self.lan.start(1, "standin", "write", SLOT, "--report", stdin=subprocess.PIPE)
             reports = Lines(writer)

@@ -309,8 +309,9 @@ class Hall:
             for program in ROLES[host][1]:
                 if not self.lan.wait_window(host, WINDOW[program], 90):
                     raise StepFailed("%s: %s shows no window on PC %d" % (when, program, host))
-                if program == "echocaster" and not cantivo.slot_made(self.lan, host, timeout=90):
-                    raise StepFailed("%s: echocaster's mailslot is missing on PC %d" % (when, host))
+                missing = cantivo.slot_missing(self.lan, host, timeout=90) if program == "echocaster" else None
+                if missing:
+                    raise StepFailed("%s: echocaster's mailslot is missing on PC %d (%s)" % (when, host, missing))
                 self.expect(host, program, True)
 
     def begin_away(self, host):
