@@ -39,47 +39,8 @@ void TMainForm::FormCreate() {
   ApplyUILanguage();
 }
 
-// What Cantivo handed over before the end still goes out, before the socket closes, each text
-// tried once; a send that fails then is noted in the debug trail (no box at the end), and the
-// texts behind it still go.
-void TMainForm::FormDestroy() {
-  if (!FReader) return;
-  FEnding = true;
-  DisarmSendTimer();
-  try {
-    FReader->Finish();
-  } catch (const Exception& E) {
-    DebugTrail(u"TMainForm.FormDestroy: " + E.Message());
-  }
-  FPending.SendEachOnce([](const std::exception& E) {
-    const auto* Own = dynamic_cast<const Exception*>(&E);
-    DebugTrail(u"TMainForm.FormDestroy: " + (Own ? Own->Message() : u"a text could not be sent"));
-  });
-  FReader.reset();
-}
-
-LRESULT TMainForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
-  if (Msg != WM_TIMER || WParam != SendTimer) return TTrayForm::WndProc(Msg, WParam, LParam);
-  DisarmSendTimer();
-  if (!Released()) SendPending();
-  return 0;
-}
-
-void TMainForm::Command(UINT Id) {
-  if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();
-  if (Id == IDM_BEENDEN1) Beenden1Click();
-}
-
-void TMainForm::Einstellungen1Click() {
-  if (FShowSettings) FShowSettings();
-}
-
-void TMainForm::CoolTrayIcon1DblClick() {
-  if (FShowSettings) FShowSettings();
-}
-
-void TMainForm::Beenden1Click() { Application->Terminate(); }
-
+// A text's way: the reader delivers it, it joins the queue and goes out with what waits before
+// it; a text that waits for the network is sent again by the timer.
 void TMainForm::ReaderMessage(TMailSlotReader&, std::u16string Text) {
   FPending.Add(std::move(Text));
   if (!FEnding) SendPending();
@@ -97,6 +58,13 @@ void TMainForm::SendPending() {
   if (Waiting) ArmSendTimer(SendAgainMs);
 }
 
+LRESULT TMainForm::WndProc(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg != WM_TIMER || WParam != SendTimer) return TTrayForm::WndProc(Msg, WParam, LParam);
+  DisarmSendTimer();
+  if (!Released()) SendPending();
+  return 0;
+}
+
 // A timer costs a call into the system (under Wine a round trip to its server): only while
 // texts wait.
 void TMainForm::ArmSendTimer(UINT Ms) {
@@ -106,4 +74,38 @@ void TMainForm::ArmSendTimer(UINT Ms) {
 void TMainForm::DisarmSendTimer() {
   if (FSendTimerArmed) KillTimer(Handle(), SendTimer);
   FSendTimerArmed = false;
+}
+
+void TMainForm::Command(UINT Id) {
+  if (Id == IDM_EINSTELLUNGEN1) Einstellungen1Click();
+  if (Id == IDM_BEENDEN1) Beenden1Click();
+}
+
+void TMainForm::Einstellungen1Click() {
+  if (FShowSettings) FShowSettings();
+}
+
+void TMainForm::CoolTrayIcon1DblClick() {
+  if (FShowSettings) FShowSettings();
+}
+
+void TMainForm::Beenden1Click() { Application->Terminate(); }
+
+// What Cantivo handed over before the end still goes out, before the socket closes, each text
+// tried once; a send that fails then is noted in the debug trail (no box at the end), and the
+// texts behind it still go.
+void TMainForm::FormDestroy() {
+  if (!FReader) return;
+  FEnding = true;
+  DisarmSendTimer();
+  try {
+    FReader->Finish();
+  } catch (const Exception& E) {
+    DebugTrail(u"TMainForm.FormDestroy: " + E.Message());
+  }
+  FPending.SendEachOnce([](const std::exception& E) {
+    const auto* Own = dynamic_cast<const Exception*>(&E);
+    DebugTrail(u"TMainForm.FormDestroy: " + (Own ? Own->Message() : u"a text could not be sent"));
+  });
+  FReader.reset();
 }

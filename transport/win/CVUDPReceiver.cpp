@@ -1,236 +1,47 @@
 #include "transport/win/CVUDPReceiver.h"
 
 #include <exception>
-#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
 
-#include "platform/DebugTrail.h"
 #include "platform/ErrorReport.h"
-#include "platform/MainThreadCalls.h"
-#include "platform/MulticastListener.h"
-#include "platform/Socket.h"
-#include "platform/Window.h"
-#include "support/Utf8.h"
 #include "transport/Datagram.h"
 #include "transport/HallQuestion.h"
-#include "transport/MulticastEndpoint.h"
-#include "transport/ReceiverBinding.h"
-#include "transport/win/BindingCandidates.h"
-#include "transport/win/ListenSetting.h"
-#include "transport/win/NetworkWatch.h"
+#include "transport/win/FollowingListener.h"
 
-namespace {
-
-constexpr UINT_PTR RetryTimer = 1;
-constexpr UINT RetryMs = 2000;
-// An address replaced (by DHCP, by hand) leaves the adapter without one for a moment; the old
-// socket keeps hearing meanwhile, so a move to no address at all is taken only after this.
-constexpr UINT_PTR GraceTimer = 2;
-constexpr UINT GraceMs = 1000;
-// Room for a burst of 10,000 short texts while the main thread writes each into Cantivo's
-// mailslot: the most Linux (and so Wine) grants without privileges, and ample on Windows.
-constexpr int CVSocketBufferSize = 4 << 20;
-
-std::u16string AddressText(std::uint32_t Address) {
-  return AsciiToUnicode(std::to_string(Address >> 24) + "." + std::to_string((Address >> 16) & 255) + "." +
-                        std::to_string((Address >> 8) & 255) + "." + std::to_string(Address & 255));
-}
-
-std::u16string BindingText(const std::optional<TBound>& Binding) {
-  return Binding ? AddressText(Binding->Address) : u"any address";
-}
-
-in_addr SocketAddressOf(const std::optional<TBound>& Binding) {
-  if (!Binding) return AnyAddress();
-  in_addr Address = {};
-  Address.s_addr = htonl(Binding->Address);
-  return Address;
-}
-
-std::u16string ErrorText(const std::exception& E) {
-  if (const auto* Own = dynamic_cast<const Exception*>(&E)) return Own->Message();
-  return AsciiToUnicode(E.what());
-}
-
-}  // namespace
-
+// A text's way: the listener hands a batch over, each datagram is counted and checked, and an
+// accepted one's text goes to OnReceiveXML.
 struct TCVUDPReceiver::TImpl {
   TImpl(TCVUDPReceiver& Owner, TListenerFactory Factory)
-      : Owner(Owner),
-        FFactory(Factory ? std::move(Factory) : [](TMulticastListener::TParams Params) {
-          return std::make_unique<TMulticastListener>(std::move(Params));
-        }),
-        FWindow([this](UINT Msg, WPARAM WParam, LPARAM, LRESULT&) { return Msg == WM_TIMER && Timer(WParam); }) {}
-
-  TCVUDPReceiver& Owner;
-  TWinsockSession Winsock;
-  TListenerFactory FFactory;
-  TCVReceiveXML FOnReceiveXML;
-  TCVQuestion FOnQuestion;
-  TReceiverFigures FFigures{GetTickCount64()};
-  bool FActive = false;
-  TBindingChoice FChoice;
-  TMainThreadCalls FCalls;  // the listener's watch's word that the network changed, the error report
-  TUtilWindow FWindow;      // the retry's and the grace's timers
-  unsigned FGeneration = 0;  // of the listener, so that a late word from an earlier one is ignored
-  std::shared_ptr<TNetworkWatch> FWatch;
-  std::unique_ptr<TMulticastListener> FListener;  // exists while listening
-  bool FGrace = false;
-  bool FListenAgain = false;  // a failed listener is to be replaced, also by the retry
-  int FHandingOver = 0;                       // texts are being handed over (nested in a handler's loop)
-  std::vector<std::function<void()>> FDeferred;  // what came meanwhile for the network
-  std::vector<std::exception_ptr> FErrors;    // handlers' errors, reported once a hand-over is done
-
-  // Choice: the receiver's choice once it listens there.
-  std::unique_ptr<TMulticastListener> OpenListener(const TBindingChoice& Choice) {
-    const std::optional<TBound>& Binding = Choice.Binding();
-    const unsigned Generation = FGeneration + 1;
-    auto Watch = std::make_shared<TNetworkWatch>(
-        [this, Generation](bool Failed) { return FCalls.Post([=, this] { NetworkChanged(Generation, Failed); }); }, Choice);
-    auto Listener = FFactory(TMulticastListener::TParams{
-        .Bindings = {SocketAddressOf(Binding)},
-        .Group = ParseAddress(CVGroup),
-        .Port = CVPort,
-        .BufferSize = CVReceiveBufferSize,
-        .SocketBufferSize = CVSocketBufferSize,
-        .Handler = [this](std::span<const TDatagram> Datagrams) { HandleDatagrams(Datagrams); },
-        .OnWake = [Watch](bool Failed) { return Watch->Wake(Failed); },
-        .Notice = Watch->Notice()});
-    ++FGeneration;
-    FWatch = std::move(Watch);
-    FFigures.Listening(Binding ? Binding->Address : 0, GetTickCount64());
-    DebugTrail(u"TCVUDPReceiver: listening on " + BindingText(Binding));
-    return Listener;
-  }
-
-  void StopListening() {
-    KillTimer(FWindow.Handle(), RetryTimer);
-    KillTimer(FWindow.Handle(), GraceTimer);
-    FGrace = FListenAgain = false;
-    FListener.reset();
-  }
-
-  // The first activation: a failure reaches the caller. Without an address the network may not
-  // be up yet, and joining the group on any address fails then: no error, the receiver tries
-  // again a little later. Another receiver that holds the port is an error all the same.
-  void StartListening() {
-    if (FListener) return;
-    try {
-      FListener = OpenListener(FChoice);
-    } catch (const ESocketError& E) {
-      if (FChoice.Binding() || E.ErrorCode() == WSAEADDRINUSE) throw;
-      WaitForNetwork(E.Message());
-    }
-  }
-
-  // On a word from the watch, the grace's or the retry's end: stays, waits out the grace, or
-  // listens on the choice, without a box; a failure is tried again a little later.
-  void FollowNetwork(bool GraceOver, bool Failed) {
-    KillTimer(FWindow.Handle(), RetryTimer);
-    if (GraceOver) FGrace = false;
-    FListenAgain = FListenAgain || Failed || !FListener;
-    try {
-      const std::vector<TBindingCandidate> List = LocalCandidates();
-      const TFollowStep Step = FChoice.Next(List, GraceOver, FListenAgain);
-      if (Step.Action == TFollowAction::Move) return MoveTo(List, Step.Target);
-      if (Step.Action == TFollowAction::Wait && !FGrace) FGrace = SetTimer(FWindow.Handle(), GraceTimer, GraceMs, nullptr);
-      if (Step.Action == TFollowAction::Stay && FWatch) FWatch->Rearm();
-    } catch (const std::exception& E) {
-      WaitForNetwork(ErrorText(E));
-    }
-  }
-
-  // The old listener hands over what it holds as late as it can. The new one joins before the
-  // old one leaves where the system lets both hold the port at once (the adapter then stays a
-  // member of the group throughout); only where it does not ("address in use") does the old one
-  // close first. On any other failure the old one listens on and the move is tried again.
-  void MoveTo(const std::vector<TBindingCandidate>& List, std::optional<std::size_t> Target) {
-    KillTimer(FWindow.Handle(), GraceTimer);
-    FGrace = false;
-    TBindingChoice Moved = FChoice;
-    Moved.Moved(List, Target);
-    std::unique_ptr<TMulticastListener> Old = std::move(FListener);
-    if (Old) {
-      Old->Stop();
-      Old->HandOverQueued();
-    }
-    try {
-      FListener = OpenBeside(Old, Moved);
-      FChoice = std::move(Moved);
-      FListenAgain = false;
-    } catch (const std::exception& E) {
-      KeepOld(Old, ErrorText(E));
-    } catch (...) {
-      KeepOld(Old, u"unknown error");
-    }
-  }
-
-  std::unique_ptr<TMulticastListener> OpenBeside(std::unique_ptr<TMulticastListener>& Old, const TBindingChoice& Choice) {
-    try {
-      return OpenListener(Choice);
-    } catch (const ESocketError& E) {
-      if (!Old || E.ErrorCode() != WSAEADDRINUSE) throw;
-      Old->HandOverQueued();
-      const ULONGLONG Closed = GetTickCount64();
-      Old.reset();
-      auto Listener = OpenListener(Choice);
-      DebugTrail(u"TCVUDPReceiver: closed the old socket first (" +
-                 AsciiToUnicode(std::to_string(GetTickCount64() - Closed)) + u" ms without one): " + E.Message());
-      return Listener;
-    }
-  }
-
-  void KeepOld(std::unique_ptr<TMulticastListener>& Old, const std::u16string& Error) {
-    WaitForNetwork(Error);
-    if (!Old) return;
-    Old->Resume();
-    FListener = std::move(Old);
-    DebugTrail(u"TCVUDPReceiver: still listening on " + BindingText(FChoice.Binding()));
-  }
-
-  void WaitForNetwork(const std::u16string& Error) {
-    DebugTrail(u"TCVUDPReceiver: " + Error);
-    SetTimer(FWindow.Handle(), RetryTimer, RetryMs, nullptr);
-  }
-
-  // The network is not handled inside a hand-over (a handler's own message loop may run
-  // these): it waits until the hand-over returns.
-  bool Deferred(std::function<void()> Step) {
-    if (FHandingOver == 0) return false;
-    FDeferred.push_back(std::move(Step));
-    return true;
-  }
-
-  void NetworkChanged(unsigned Generation, bool Failed) {
-    if (Deferred([=, this] { NetworkChanged(Generation, Failed); })) return;
-    if (Generation == FGeneration && FActive) FollowNetwork(false, Failed);
-  }
-
-  bool Timer(WPARAM Id) {
-    if (Id != RetryTimer && Id != GraceTimer) return false;
-    if (Id == GraceTimer || FHandingOver > 0) KillTimer(FWindow.Handle(), Id);
-    if (Deferred([=, this] { Timer(Id); })) return true;
-    if (Id == RetryTimer && FActive) FollowNetwork(false, false);
-    if (Id == GraceTimer && FActive && FGrace) FollowNetwork(true, false);
-    return true;
-  }
+      : FOwner(Owner),
+        FListener(
+            std::move(Factory), [this](std::span<const TDatagram> Datagrams) { HandleDatagrams(Datagrams); }, FFigures) {}
 
   // Every text of the batch is handed on, also when a handler raises for one before it; the
   // errors are reported after the hand-over, so that the listener is not held up by a box.
   void HandleDatagrams(std::span<const TDatagram> Datagrams) {
-    ++FHandingOver;
     for (const TDatagram& Datagram : Datagrams) {
       try {
         HandleDatagram(Datagram);
       } catch (...) {
+        if (FErrors.empty()) FListener.AfterHandOver([this] { ReportErrors(); });
         FErrors.push_back(std::current_exception());
       }
     }
-    if (--FHandingOver > 0) return;
-    if (!FErrors.empty()) FCalls.Post([this] { ReportErrors(); });
-    for (std::function<void()>& Step : std::exchange(FDeferred, {})) FCalls.Post(std::move(Step));
+  }
+
+  void HandleDatagram(const TDatagram& Datagram) {
+    const TIPv4Endpoint From = {ntohl(Datagram.From.sin_addr.s_addr), ntohs(Datagram.From.sin_port)};
+    if (Datagram.TooLong) return FFigures.Checked(TDatagramFault::TooLong, From, GetTickCount64());
+    if (FOnQuestion && LooksLikeHallQuestion(Datagram.Data)) return FOnQuestion(FOwner, Datagram);
+    TDatagramCheck Check = CheckDatagram(Datagram.Data);
+    FFigures.Checked(Check.Fault, From, GetTickCount64());
+    if (Check.Fault == TDatagramFault::None) DoReceiveXML(Check.Text);
+  }
+
+  void DoReceiveXML(const std::u16string& XML) {
+    if (FOnReceiveXML) FOnReceiveXML(FOwner, XML);
   }
 
   void ReportErrors() {
@@ -239,41 +50,21 @@ struct TCVUDPReceiver::TImpl {
     }
   }
 
-  void HandleDatagram(const TDatagram& Datagram) {
-    const TIPv4Endpoint From = {ntohl(Datagram.From.sin_addr.s_addr), ntohs(Datagram.From.sin_port)};
-    if (Datagram.TooLong) return FFigures.Checked(TDatagramFault::TooLong, From, GetTickCount64());
-    if (FOnQuestion && LooksLikeHallQuestion(Datagram.Data)) return FOnQuestion(Owner, Datagram);
-    TDatagramCheck Check = CheckDatagram(Datagram.Data);
-    FFigures.Checked(Check.Fault, From, GetTickCount64());
-    if (Check.Fault == TDatagramFault::None) DoReceiveXML(Check.Text);
-  }
-
-  void DoReceiveXML(const std::u16string& XML) {
-    if (FOnReceiveXML) FOnReceiveXML(Owner, XML);
-  }
+  TCVUDPReceiver& FOwner;
+  TCVReceiveXML FOnReceiveXML;
+  TCVQuestion FOnQuestion;
+  TReceiverFigures FFigures{GetTickCount64()};
+  std::vector<std::exception_ptr> FErrors;  // handlers' errors, reported once the hand-over is done
+  TFollowingListener FListener;             // last: stops before what its hand-overs use goes
 };
 
 TCVUDPReceiver::TCVUDPReceiver(TListenerFactory Factory) : FImpl(std::make_unique<TImpl>(*this, std::move(Factory))) {}
 
-TCVUDPReceiver::~TCVUDPReceiver() { FImpl->StopListening(); }
+TCVUDPReceiver::~TCVUDPReceiver() = default;
 
-bool TCVUDPReceiver::Active() const { return FImpl->FListener != nullptr; }
+bool TCVUDPReceiver::Active() const { return FImpl->FListener.Listening(); }
 
-void TCVUDPReceiver::SetActive(bool Value) {
-  if (Value != FImpl->FActive) {
-    FImpl->FActive = Value;
-    FImpl->StopListening();
-    if (Value) {
-      FImpl->FChoice = TBindingChoice(ReadListenSetting());
-      FImpl->FChoice.Start(LocalCandidates());
-    }
-  }
-  if (Value) {
-    FImpl->StartListening();
-  } else {
-    FImpl->StopListening();
-  }
-}
+void TCVUDPReceiver::SetActive(bool Value) { FImpl->FListener.SetActive(Value); }
 
 const TCVReceiveXML& TCVUDPReceiver::OnReceiveXML() const { return FImpl->FOnReceiveXML; }
 

@@ -53,18 +53,18 @@ struct TMailSlotReader::TImpl {
   TImpl& operator=(const TImpl&) = delete;
   ~TImpl();
 
+  void Execute();
+  void QueueMessage(const std::string& Message);
+  void PostNotification();
+  void Notified();
+  void DeliverMessages();
+  std::optional<std::u16string> TakeFirst();
+  void NotifyForTheRest();
+  void SetNotified(bool Value);
   void Start();
   void Terminate();
   void Finish();
   void ReadTheRest();
-  void Execute();
-  void QueueMessage(const std::string& Message);
-  void PostNotification();
-  void SetNotified(bool Value);
-  void NotifyForTheRest();
-  std::optional<std::u16string> TakeFirst();
-  void DeliverMessages();
-  void Notified();
 
   TMailSlotReader& FOwner;
   const std::u16string FName;
@@ -90,34 +90,8 @@ TMailSlotReader::TImpl::~TImpl() {
   FThread.reset();
 }
 
-void TMailSlotReader::TImpl::Start() {
-  if (!FThread) FThread = std::make_unique<TThread>([this] { Execute(); });
-}
-
-void TMailSlotReader::TImpl::Terminate() {
-  if (FTerminated.exchange(true) || !FThread || !FMailSlot.Valid()) return;
-  WakeReadingThread(FName, FWake);
-}
-
-// Once the thread has read up to its wake message, what came after it is read too and the
-// mailslot closes: a later write fails for the writer instead of vanishing unread.
-void TMailSlotReader::TImpl::Finish() {
-  Terminate();
-  FThread.reset();
-  if (FMailSlot.Valid()) {
-    ReadTheRest();
-    FMailSlot.Reset();
-  }
-  DeliverMessages();
-}
-
-void TMailSlotReader::TImpl::ReadTheRest() {
-  if (!SetMailslotInfo(FMailSlot.Get(), 0)) return;
-  std::vector<char> Buffer(MaxMailSlotMessageSize);
-  DWORD Count = 0;
-  while (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr))
-    QueueMessage(std::string(Buffer.data(), Count));
-}
+// A message's way: read and queued on the reading thread (Execute, QueueMessage), a notification
+// posted, and delivered on the owning thread (Notified, DeliverMessages).
 
 // Reads until its own wake message, so that what came before it is queued.
 void TMailSlotReader::TImpl::Execute() {
@@ -152,14 +126,9 @@ void TMailSlotReader::TImpl::PostNotification() {
   if (!FCalls.Post([this] { Notified(); })) SetNotified(false);
 }
 
-void TMailSlotReader::TImpl::SetNotified(bool Value) {
-  const std::lock_guard Lock(FMessages);
-  FNotified = Value;
-}
-
-std::optional<std::u16string> TMailSlotReader::TImpl::TakeFirst() {
-  const std::lock_guard Lock(FMessages);
-  return FMessages.Pop();
+void TMailSlotReader::TImpl::Notified() {
+  SetNotified(false);  // entries read from now on need a notification of their own
+  if (!FTerminated) DeliverMessages();
 }
 
 // Empties the queue, oldest first, without holding the lock while a handler runs. A handler
@@ -178,6 +147,11 @@ void TMailSlotReader::TImpl::DeliverMessages() {
   }
 }
 
+std::optional<std::u16string> TMailSlotReader::TImpl::TakeFirst() {
+  const std::lock_guard Lock(FMessages);
+  return FMessages.Pop();
+}
+
 // A handler raised: the entries behind its text get a notification of their own, as every
 // entry had one while each message posted one.
 void TMailSlotReader::TImpl::NotifyForTheRest() {
@@ -188,9 +162,38 @@ void TMailSlotReader::TImpl::NotifyForTheRest() {
   PostNotification();
 }
 
-void TMailSlotReader::TImpl::Notified() {
-  SetNotified(false);  // entries read from now on need a notification of their own
-  if (!FTerminated) DeliverMessages();
+void TMailSlotReader::TImpl::SetNotified(bool Value) {
+  const std::lock_guard Lock(FMessages);
+  FNotified = Value;
+}
+
+void TMailSlotReader::TImpl::Start() {
+  if (!FThread) FThread = std::make_unique<TThread>([this] { Execute(); });
+}
+
+void TMailSlotReader::TImpl::Terminate() {
+  if (FTerminated.exchange(true) || !FThread || !FMailSlot.Valid()) return;
+  WakeReadingThread(FName, FWake);
+}
+
+// Once the thread has read up to its wake message, what came after it is read too and the
+// mailslot closes: a later write fails for the writer instead of vanishing unread.
+void TMailSlotReader::TImpl::Finish() {
+  Terminate();
+  FThread.reset();
+  if (FMailSlot.Valid()) {
+    ReadTheRest();
+    FMailSlot.Reset();
+  }
+  DeliverMessages();
+}
+
+void TMailSlotReader::TImpl::ReadTheRest() {
+  if (!SetMailslotInfo(FMailSlot.Get(), 0)) return;
+  std::vector<char> Buffer(MaxMailSlotMessageSize);
+  DWORD Count = 0;
+  while (ReadFile(FMailSlot.Get(), Buffer.data(), MaxMailSlotMessageSize, &Count, nullptr))
+    QueueMessage(std::string(Buffer.data(), Count));
 }
 
 TMailSlotReader::TMailSlotReader(const std::u16string& Name, bool CreateSuspended)
