@@ -8,7 +8,8 @@ every run gives two pairings at once, and the four pairings show what each progr
 Throughput and memory: PC 1 runs echocaster and two relay senders, one to the relay's receivers
 (the next port) and one to echopoint (the texts' port), so that echopoint also meets the relay's
 own pace; PCs 2 and 3 each run echopoint and the relay's receiver; PC 4 listens on the wire; the
-runs follow each other.
+runs follow each other. The relay's sender slows the writer down to its own pace, echocaster
+reads at once: so each size ends with a run of ours at the fastest pace the relay carried.
 
 Junk: on the load LAN, PC 4 floods both ports with datagrams no receiver delivers while texts go
 along both ways.
@@ -189,6 +190,7 @@ def run_and_report(lan, feeds, wire, path, count, size, rate):
 def throughput(lan, feeds, wire, count, rates):
     for size in (THROUGHPUT_SIZE, LATENCY_SIZES[-1]):
         print("\n== Throughput: %d texts of %d B at each rate, until one is lost or out of order ==" % (count, size))
+        paces = {}
         for path in PATHS:
             best = None
             for rate in rates:
@@ -196,7 +198,20 @@ def throughput(lan, feeds, wire, count, rates):
                 if not whole:
                     break
                 best = "full speed (%.0f/s)" % writes.rate() if rate == 0 else "%d/s" % rate
+                paces[path[0]] = max(paces.get(path[0], 0), writes.rate())
             print("  %-13s highest rate without loss: %s" % (path[0], best or "none"))
+        at_relays_pace(lan, feeds, wire, count, size, paces)
+
+
+def at_relays_pace(lan, feeds, wire, count, size, paces):
+    """The relay's sender slows the writer down to its own pace; echocaster reads at once. So the
+    paces carried are compared too: ours at the fastest the relay carried without loss."""
+    pace = int(paces.get("relay", 0))
+    if not pace:
+        return
+    print("  at the relay's pace, the fastest it carried without loss (%d/s written):" % pace)
+    whole, _ = run_and_report(lan, feeds, wire, PATHS[0], count, size, pace)
+    print("  %-13s at the relay's pace: %s" % (PATHS[0][0], "without loss" if whole else "LOST or out of order"))
 
 
 def junk_flood(lan, feeds, rates, seconds):
