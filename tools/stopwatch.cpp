@@ -245,7 +245,10 @@ int Handoff(long Count) {
 // The moment, then the message right after it: what the window gets follows the moment.
 int Now(HWND Window, UINT Message, WPARAM WParam) {
   const long long Time = Counter();
-  if (Message && !PostMessageW(Window, Message, WParam, 0)) return 1;
+  if (Message && !PostMessageW(Window, Message, WParam, 0)) {
+    std::printf("PostMessageW to window %p failed: error %lu\n", static_cast<void*>(Window), GetLastError());
+    return 1;
+  }
   PrintNow("now " + std::to_string(Time));
   return 0;
 }

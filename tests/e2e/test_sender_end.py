@@ -33,8 +33,10 @@ class SenderEnd(LanCase):
         """Ends echocaster one of three ways (a posted WM_ENDSESSION stands for the system's);
         returns the counter just before the message went."""
         message, wparam = ((WM_CLOSE, 0), (WM_COMMAND, IDM_BEENDEN1), (WM_ENDSESSION, 1))[way]
-        code, out = self.lan.run(1, "stopwatch", "now", SENDER, str(message), str(wparam))
-        self.assertEqual(code, 0, "the message could not be posted")
+        code, out, err = self.lan.wine(1, self.lan.exe("stopwatch"), "now", SENDER, str(message), str(wparam),
+                                       wine_output=True)
+        self.assertEqual(code, 0, "the message could not be posted; stopwatch's output:\n%s\nWine's:\n%s"
+                         % (out.rstrip(), err.rstrip()))
         return int(out.split()[1])
 
     @staticmethod
