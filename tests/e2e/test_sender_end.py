@@ -29,14 +29,14 @@ class SenderEnd(LanCase):
         super().setUpClass()
         cls.wire = stopwatch.wire(cls.lan, WIRE, PORT)
 
-    def end(self, way):
-        """Ends echocaster one of three ways (a posted WM_ENDSESSION stands for the system's);
-        returns the counter just before the message went."""
-        message, wparam = ((WM_CLOSE, 0), (WM_COMMAND, IDM_BEENDEN1), (WM_ENDSESSION, 1))[way]
+    def end(self, cycle):
+        """Ends echocaster one of three ways by the cycle (a posted WM_ENDSESSION stands for the
+        system's); returns the counter just before the message went."""
+        message, wparam = ((WM_CLOSE, 0), (WM_COMMAND, IDM_BEENDEN1), (WM_ENDSESSION, 1))[cycle % 3]
         code, out, err = self.lan.wine(1, self.lan.exe("stopwatch"), "now", SENDER, str(message), str(wparam),
                                        wine_output=True)
-        self.assertEqual(code, 0, "the message could not be posted; stopwatch's output:\n%s\nWine's:\n%s"
-                         % (out.rstrip(), err.rstrip()))
+        self.assertEqual(code, 0, "cycle %d: the message could not be posted; stopwatch's output:\n%s\n"
+                         "Wine's:\n%s" % (cycle, out.rstrip(), err.rstrip()))
         return int(out.split()[1])
 
     @staticmethod
@@ -57,7 +57,7 @@ class SenderEnd(LanCase):
             writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
             self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
                             "cycle %d: the stream does not reach the wire" % cycle)
-            now = self.end(cycle % 3)
+            now = self.end(cycle)
             started = time.time()
             try:
                 self.assertEqual(program.wait(15), 0, "cycle %d: echocaster ended abnormally" % cycle)
@@ -104,7 +104,7 @@ class SenderEnd(LanCase):
             feeding.start()
             self.assertEqual(reports.next(60), "ok", "cycle %d: the stand-in could not write" % cycle)
             time.sleep(rng.uniform(0.1, 0.5))
-            self.end(cycle % 3)
+            self.end(cycle)
             self.assertEqual(program.wait(15), 0, "cycle %d: echocaster ended abnormally" % cycle)
             feeding.join()
             results = ["ok"] + [reports.next(30) for _ in range(ENDING_TEXTS - 1)]
