@@ -7,8 +7,12 @@
 // of that runs inside a hand-over of datagrams: it waits until the hand-over returns.
 // Each start of listening leaves a debug trail line "TCVUDPReceiver: listening on <address>"
 // and is told to the figures.
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/MainThreadCalls.h"
