@@ -52,7 +52,9 @@ class SenderEnd(LanCase):
         durations, disorder = [], []
         for cycle in range(CYCLES):
             program = Program(self.lan, 1, "echocaster")
-            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
+            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window; %s"
+                            % (cycle, "still running" if program.running() else
+                               "it ended with exit code %s" % program.process.returncode))
             before = rng.randint(100, 600)
             writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
             self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
