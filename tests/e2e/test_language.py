@@ -58,7 +58,7 @@ class Language(LanCase):
         code, out = self.lan.run(host, "wininspect", "menu")
         self.lan.post(host, window, WM_CANCELMODE)
         self.assertTrue(until(lambda: not self.lan.window_visible(host, POPUP_MENU), 10), "the menu stays")
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, out)
         return out.splitlines()
 
     def dialog(self, screenshot=None):

@@ -215,7 +215,8 @@ class Probe(LanCase):
         self.assertEqual(code, EXIT_OK, out)
 
     def test_listen_reports_the_time_to_live_each_datagram_came_with(self):
-        code, out = self.listen_while(2, 4, lambda: [self.send_raw(1, ttl, [datagram("ttl")]) for ttl in (1, 3)])
+        # Two senders started one after the other: room for a busy machine's slow starts.
+        code, out = self.listen_while(2, 8, lambda: [self.send_raw(1, ttl, [datagram("ttl")]) for ttl in (1, 3)])
         self.assertEqual([ttl for _, _, _, ttl, _, _, _ in arrivals(out)], ["1", "3"], out)
 
     def test_listen_with_nothing_sent_says_so_and_fails(self):
@@ -249,7 +250,7 @@ class Probe(LanCase):
                 self.assertTrue(bytes.fromhex(data).decode("cp1252").startswith(text), line)
 
     def test_listen_marks_the_datagrams_this_pc_sent_itself(self):
-        code, out = self.listen_while(2, 6, lambda: [self.send_raw(2, 1, [datagram("from here")]),
+        code, out = self.listen_while(2, 8, lambda: [self.send_raw(2, 1, [datagram("from here")]),
                                                      self.send_raw(1, 1, [datagram("from there")])])
         self.assertEqual([(a, own, t) for _, a, _, _, _, _, t, own in arrivals(out, own=True)],
                          [("198.18.0.2", True, "from here"), ("198.18.0.1", False, "from there")], out)

@@ -44,7 +44,8 @@ class Folder(SetupCase):
         setup, cert = build_signed_setup(self.scratch)
         self.assertFalse(signed(ENV["CV_SETUP"], cert), "unsigned is the default")
         self.assertTrue(signed(setup, cert), "the setup")
-        self.assertEqual(self.setup(1, setup, "/ROLE=both"), 0)
+        code, lines = self.setup_logged(1, setup, "/ROLE=both")
+        self.assertEqual(code, 0, lines)
         self.assertEqual(self.registry(1, UNINSTALL_KEY)["Publisher"], SIGNER)
         for name in self.installed(1):
             with self.subTest(file=name):
@@ -53,7 +54,7 @@ class Folder(SetupCase):
     def test_7_a_silent_uninstall_in_place_can_be_waited_for(self):
         # The folder unquoted, as the uninstaller wants it: Wine quotes an argument with a space.
         code = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/S", *("_?=" + FOLDER).split(" "), timeout=120)[0]
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, "the log's end: %s" % self.log(1)[-5:])
         # Returned: everything is gone but the running uninstaller (and so its folder).
         self.assertEqual(self.installed(1), ["uninstall.exe"])
         self.assertIsNone(self.registry(1, UNINSTALL_KEY))

@@ -69,7 +69,7 @@ class Roles(SetupCase):
             with self.subTest(locale=locale):
                 # Returns (a wizard or a box would wait for a click) and prints the text.
                 code, out = self.wine_in(locale, 1, ENV["CV_SETUP"], "/?")
-                self.assertEqual(code, 0)
+                self.assertEqual(code, 0, out)
                 self.assertIn("/ROLE=operates|follows|both", out)
                 self.assertIn("/LISTEN=", out)
                 for word in words:
@@ -88,7 +88,7 @@ class Roles(SetupCase):
         # A copy that does not end on WM_CLOSE stops it too.
         with self.stubborn(1, "echocaster"):
             code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=operates")
-        self.assertEqual(code, 7)
+        self.assertEqual(code, 7, lines)
         self.assertIn("setup %s: refused, exit code 7: echocaster did not end within 20 s" % VERSION, lines)
         self.assertEqual(lines[-1], "setup %s: stopped, exit code 7" % VERSION)
         self.assertIsNone(self.installed(1))
@@ -101,7 +101,7 @@ class Roles(SetupCase):
             with self.subTest(role=role):
                 older = host == 3  # the PC of the upgrade
                 code, lines = self.setup_logged(host, self.older if older else ENV["CV_SETUP"], "/ROLE=" + role)
-                self.assertEqual(code, 0)
+                self.assertEqual(code, 0, lines)
                 self.assertEqual(lines[-1], "setup %s: finished, exit code 0" % (OLDER if older else VERSION))
                 self.assert_installed(host, programs, OLDER if older else VERSION,
                                       self.older_files if older else ENV["CV_SETUP_FILES"])
@@ -111,7 +111,7 @@ class Roles(SetupCase):
 
     def test_1_then_a_silent_downgrade_is_refused(self):
         code, lines = self.setup_logged(1, self.older, "/ROLE=both")
-        self.assertEqual(code, 9)
+        self.assertEqual(code, 9, lines)
         self.assertIn("setup %s: refused, exit code 9: version %s is installed, newer than %s" % (OLDER, VERSION, OLDER),
                       lines)
         self.assert_installed(1, ROLES[1][1], VERSION, ENV["CV_SETUP_FILES"])
@@ -170,7 +170,7 @@ class Roles(SetupCase):
             code, lines = self.setup_logged(1, ENV["CV_SETUP"], "/ROLE=both")
         finally:
             os.remove(refuses)
-        self.assertEqual(code, 3)
+        self.assertEqual(code, 3, lines)
         self.assertIn("setup %s: the firewall rule could not be added (netsh: 1: %s), exit code 3" % (VERSION, REFUSED),
                       lines)
         if PROBE:
@@ -183,7 +183,7 @@ class Roles(SetupCase):
     def test_5_silent_uninstall_removes_everything_it_added(self):
         # Its usage first, printed when run in place (a handed-over copy has no console to print into).
         code, out = self.lan.wine(1, FOLDER + "\\uninstall.exe", "/?", *("_?=" + FOLDER).split(" "))
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0, out)
         self.assertIn("uninstall.exe [/S] [_?=FOLDER]", out)
         self.assertTrue(self.installed(1))
         for host in ROLES:

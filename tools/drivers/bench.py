@@ -190,7 +190,7 @@ def run_and_report(lan, feeds, wire, path, count, size, rate):
 def throughput(lan, feeds, wire, count, rates):
     for size in (THROUGHPUT_SIZE, LATENCY_SIZES[-1]):
         print("\n== Throughput: %d texts of %d B at each rate, until one is lost or out of order ==" % (count, size))
-        paces = {}
+        relay_pace = 0
         for path in PATHS:
             best = None
             for rate in rates:
@@ -198,15 +198,15 @@ def throughput(lan, feeds, wire, count, rates):
                 if not whole:
                     break
                 best = "full speed (%.0f/s)" % writes.rate() if rate == 0 else "%d/s" % rate
-                paces[path[0]] = max(paces.get(path[0], 0), writes.rate())
+                if path is PATHS[1]:
+                    relay_pace = max(relay_pace, int(writes.rate()))
             print("  %-13s highest rate without loss: %s" % (path[0], best or "none"))
-        at_relays_pace(lan, feeds, wire, count, size, paces)
+        at_relays_pace(lan, feeds, wire, count, size, relay_pace)
 
 
-def at_relays_pace(lan, feeds, wire, count, size, paces):
+def at_relays_pace(lan, feeds, wire, count, size, pace):
     """The relay's sender slows the writer down to its own pace; echocaster reads at once. So the
     paces carried are compared too: ours at the fastest the relay carried without loss."""
-    pace = int(paces.get("relay", 0))
     if not pace:
         return
     print("  at the relay's pace, the fastest it carried without loss (%d/s written):" % pace)

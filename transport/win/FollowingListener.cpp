@@ -113,9 +113,14 @@ void TFollowingListener::HandOver(std::span<const TDatagram> Datagrams) {
   try {
     FHandler(Datagrams);
   } catch (...) {
-    --FHandingOver;
+    HandOverEnded();
     throw;
   }
+  HandOverEnded();
+}
+
+// What waited for the hand-over runs once the outermost one has returned, also when it raised.
+void TFollowingListener::HandOverEnded() {
   if (--FHandingOver > 0) return;
   for (std::function<void()>& Step : std::exchange(FDeferred, {})) FCalls.Post(std::move(Step));
 }

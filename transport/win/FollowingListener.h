@@ -50,6 +50,7 @@ private:
   void StartListening();
   void StopListening();
   void HandOver(std::span<const TDatagram> Datagrams);
+  void HandOverEnded();
   bool Deferred(std::function<void()> Step);
   void NetworkChanged(unsigned Generation, bool Failed);
   bool Timer(WPARAM Id);
