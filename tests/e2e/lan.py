@@ -210,21 +210,36 @@ class Lan:
         """Wine draws the frames of the PC's windows itself: a title bar without a window manager."""
         self.registry(host, r"HKCU\Software\Wine\X11 Driver", "Managed", "REG_SZ", "N")
 
-    def pids(self, host, program):
-        """The Linux process ids of the program's live processes on the PC."""
+    def ps(self, host):
+        """The PC's processes as (Linux process id, state letter, command line)."""
         listed = subprocess.run(["ip", "netns", "pids", self.namespace(host)], capture_output=True, text=True)
-        found = set()
+        found = []
         for pid in listed.stdout.split():
             try:
                 with open("/proc/%s/cmdline" % pid, "rb") as f:
-                    command = f.read()
+                    command = f.read().replace(b"\0", b" ").strip().decode("utf-8", "replace")
                 with open("/proc/%s/stat" % pid, "rb") as f:
-                    state = f.read().rsplit(b")", 1)[1].split()[0]
+                    state = f.read().rsplit(b")", 1)[1].split()[0].decode()
             except OSError:
                 continue
-            if (program + ".exe").encode() in command and state != b"Z":
-                found.add(pid)
+            found.append((pid, state, command))
         return found
+
+    def state(self, host):
+        """What a failure needs to say of a PC: its windows, its processes and the end of each
+        program's trail file."""
+        windows = self.run(host, "wininspect", "list", timeout=30)
+        told = ["the PC's windows (wininspect's exit code %d):\n%s" % windows,
+                "the PC's processes:\n%s" % "\n".join("  %s %s %s" % p for p in self.ps(host))]
+        for trail in sorted(glob.glob(self.path(host, "users", "*", "AppData", "Local", "echocaster", "*.log"))):
+            with open(trail, "rb") as f:
+                lines = f.read().decode("utf-8", "replace").splitlines()
+            told.append("the end of %s:\n%s" % (os.path.basename(trail), "\n".join(lines[-10:])))
+        return "\n".join(told)
+
+    def pids(self, host, program):
+        """The Linux process ids of the program's live processes on the PC."""
+        return {pid for pid, state, command in self.ps(host) if program + ".exe" in command and state != "Z"}
 
     def ip(self, host, *args):
         """Runs the ip command inside a PC's namespace: its adapters and addresses."""

@@ -27,7 +27,7 @@ class LanCase(unittest.TestCase):
     def start_for_class(cls, host, name, timeout=60, **kw):
         """A program that runs for the whole class (the LAN's end ends it), once its window shows."""
         program = Program(cls.lan, host, name, **kw)
-        assert program.wait_window(timeout), "%s shows no window on PC %d" % (name, host)
+        program.expect_window(timeout)
         return program
 
     def start_program(self, host, name, *args, timeout=60, boxes=True, **kw):
@@ -38,7 +38,7 @@ class LanCase(unittest.TestCase):
         self.addCleanup(self.lan.close_boxes if boxes else self.assert_no_boxes, host)
         self.addCleanup(program.stop)
         if program.window:
-            self.assertTrue(program.wait_window(timeout), "%s shows no window on PC %d" % (name, host))
+            program.expect_window(timeout)
         return program
 
     def assert_no_boxes(self, host):

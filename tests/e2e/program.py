@@ -68,6 +68,21 @@ class Program:
         """True once its main window exists."""
         return self.lan.wait_window(self.host, self.window, timeout)
 
+    def expect_window(self, timeout=60, when=""):
+        """Waits for its main window; raises AssertionError with what it was doing when none came."""
+        if not self.wait_window(timeout):
+            raise AssertionError("%s%s on PC %d shows no window within %g s; %s"
+                                 % (when, self.name, self.host, timeout, self.state()))
+
+    def state(self):
+        """What a failure needs to say of it: whether it runs, the PC's windows and Wine
+        processes, and the end of its trail when it keeps one."""
+        told = ["it runs" if self.running() else "it ended with exit code %s" % self.process.returncode,
+                self.lan.state(self.host)]
+        if self.trail:
+            told.append("its trail's end:\n%s" % self.trail_text()[-2000:])
+        return "\n".join(told)
+
     def running(self):
         return self.process.poll() is None
 

@@ -43,8 +43,7 @@ class Receiver(Program):
 
     def __init__(self, lan, host):
         super().__init__(lan, host, "echopoint", trail=True)
-        if not self.wait_window():
-            raise RuntimeError("echopoint on PC %d shows no window" % host)
+        self.expect_window()
 
     def lines(self):
         """Its receiver's trail lines."""

@@ -73,7 +73,7 @@ class Hall(LanCase):
         cls.receivers = {host: Program(cls.lan, host, "echopoint") for host in FOLLOWERS}
         cls.sender = Program(cls.lan, 1, "echocaster")
         for program in list(cls.receivers.values()) + [cls.sender]:
-            assert program.wait_window(180), "%s on PC %d shows no window" % (program.name, program.host)
+            program.expect_window(180)
 
     @classmethod
     def tearDownClass(cls):

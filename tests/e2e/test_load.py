@@ -128,7 +128,7 @@ class Load(LanCase):
             for round_ in range(RESTARTS):
                 with Program(self.lan, 3, "echopoint") as program:  # killed when the round fails
                     # Its window first: by then the texts the round before delivered are all counted.
-                    self.assertTrue(program.wait_window(), "round %d: echopoint shows no window" % round_)
+                    program.expect_window(when="round %d: " % round_)
                     before = len(self.cantivo[3].arrivals(writer.tag))
                     self.assertTrue(until(lambda: len(self.cantivo[3].arrivals(writer.tag)) > before, 30),
                                     "round %d: echopoint delivers nothing; boxes: %s" % (round_, self.lan.boxes(3)))

@@ -52,9 +52,7 @@ class SenderEnd(LanCase):
         durations, disorder = [], []
         for cycle in range(CYCLES):
             program = Program(self.lan, 1, "echocaster")
-            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window; %s"
-                            % (cycle, "still running" if program.running() else
-                               "it ended with exit code %s" % program.process.returncode))
+            program.expect_window(when="cycle %d: " % cycle)
             before = rng.randint(100, 600)
             writer = stopwatch.Writer(self.lan, 1, SLOT, STREAM, SIZE, RATE)
             self.assertTrue(until(lambda: len(self.wire.arrivals(writer.tag, PORT)) >= before, 60),
@@ -96,7 +94,7 @@ class SenderEnd(LanCase):
         accepted = refused = at_close = 0
         for cycle in range(ENDING_CYCLES):
             program = Program(self.lan, 1, "echocaster")
-            self.assertTrue(program.wait_window(), "cycle %d: echocaster shows no window" % cycle)
+            program.expect_window(when="cycle %d: " % cycle)
             missing = cantivo.slot_missing(self.lan, 1, SLOT)
             self.assertIsNone(missing, "cycle %d: echocaster's mailslot was not made" % cycle)
             tag = "Q" + chr(ord("A") + cycle)
