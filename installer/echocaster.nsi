@@ -500,6 +500,7 @@ Section "Uninstall"
   Delete "${MENU}\echoprobe*.lnk"  ; its entries in either language
   nsExec::ExecToLog '${NETSH} delete rule ${PROBE_RULE_DELETE}'
   Pop $0
+  !insertmacro Log "removed the firewall rule for echoprobe (netsh: $0)"
   RMDir "${MENU}"
   Delete /REBOOTOK "$INSTDIR\echoprobe.exe"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
