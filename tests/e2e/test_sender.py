@@ -37,7 +37,7 @@ class Sender(LanCase):
     def expect_datagrams(self, texts):
         for text in texts:
             line = self.wire.next(10)
-            self.assertIsNotNone(line, "no datagram for %r" % text)
+            self.assertIsNotNone(line, "no datagram for %r; %s" % (text, self.lan.state(1)))
             ttl, payload = line.split()
             self.assertEqual(payload, datagram(text))
             self.assertEqual(ttl, "1")
