@@ -228,8 +228,11 @@ class Lan:
     def state(self, host):
         """What a failure needs to say of a PC: its windows, its processes and the end of each
         program's trail file."""
-        windows = self.run(host, "wininspect", "list", timeout=30)
-        told = ["the PC's windows (wininspect's exit code %d):\n%s" % windows,
+        try:
+            windows = "(wininspect's exit code %d):\n%s" % self.run(host, "wininspect", "list", timeout=30)
+        except subprocess.TimeoutExpired as e:  # the PC's Wine does not answer: say so, and go on
+            windows = "unknown: %s" % e
+        told = ["the PC's windows %s" % windows,
                 "the PC's processes:\n%s" % "\n".join("  %s %s %s" % p for p in self.ps(host))]
         for trail in sorted(glob.glob(self.path(host, "users", "*", "AppData", "Local", "echocaster", "*.log"))):
             with open(trail, "rb") as f:
