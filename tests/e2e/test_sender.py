@@ -34,6 +34,11 @@ class Sender(LanCase):
     def write(self, texts):
         return cantivo.write(self.lan, 1, texts)
 
+    def written(self, texts):
+        """Writes them as write does; fails the test when the stand-in could not."""
+        code, out = self.write(texts)
+        self.assertEqual(code, 0, "the stand-in could not write %r: %s" % (texts, out))
+
     def expect_datagrams(self, texts):
         for text in texts:
             line = self.wire.next(10)
@@ -44,33 +49,33 @@ class Sender(LanCase):
 
     def test_each_message_becomes_one_datagram_in_order(self):
         texts = ["x", "Gr\u00fc\u00dfe aus K\u00f6ln", "<CVAction Name=\"Presenter.SetPage\" Page=\"3\"/>"]
-        self.write(texts)
+        self.written(texts)
         self.expect_datagrams(texts)
         self.assertTrue(self.wire.silent(1))
 
     def test_messages_in_quick_succession_keep_their_order(self):
         texts = ["one", "two", "three"]
-        self.write(texts)
+        self.written(texts)
         self.expect_datagrams(texts)
 
     def test_failed_sends_show_one_box_at_a_time_and_recover(self):
-        self.write(["before"])
+        self.written(["before"])
         self.expect_datagrams(["before"])
         self.lan.route(1, False)
         try:
-            self.write(["lost 1", "lost 2"])
+            self.written(["lost 1", "lost 2"])
             boxes = self.lan.wait_boxes(1, 1)
             time.sleep(1)
             boxes = self.lan.boxes(1)
         finally:
             self.lan.route(1, True)
         self.assertEqual(boxes, [("echocaster", "Socket Error # 10051\\r\\nNetwork is unreachable.")])
-        self.write(["back"])
+        self.written(["back"])
         self.expect_datagrams(["back"])
         self.lan.close_boxes(1)
 
     def test_outage_during_a_stream_leaves_one_box_and_the_first_message_after_it_goes_out(self):
-        self.write(["before"])
+        self.written(["before"])
         self.expect_datagrams(["before"])
         most, sent = 0, 0
         self.lan.route(1, False)
@@ -78,18 +83,18 @@ class Sender(LanCase):
             started = time.time()
             while time.time() - started < 30:
                 sent += 1
-                self.write(["lost %d" % sent])
+                self.written(["lost %d" % sent])
                 most = max(most, len(self.lan.boxes(1)))
         finally:
             self.lan.route(1, True)
         print("%d messages during the outage, at most %d box(es) open" % (sent, most), file=sys.stderr)
         self.assertEqual(most, 1)
-        self.write(["back"])
+        self.written(["back"])
         self.expect_datagrams(["back"])
         self.assertIsNone(self.program.process.poll(), "echocaster ended")
         self.assertEqual(len(self.lan.boxes(1)), 1)
         self.lan.close_boxes(1)
-        self.write(["after the box"])
+        self.written(["after the box"])
         self.expect_datagrams(["after the box"])
         self.assertEqual(self.lan.boxes(1), [])
 
@@ -135,7 +140,7 @@ class Sender(LanCase):
         self.lan.close_boxes(1)
 
     def test_datagram_too_big_is_reported_and_not_sent(self):
-        self.write(["y" * 65501, "fits"])
+        self.written(["y" * 65501, "fits"])
         self.assertEqual(self.lan.wait_boxes(1, 1), [("echocaster", "Package Size Too Big.")])
         self.lan.close_boxes(1)
         self.expect_datagrams(["fits"])
@@ -144,7 +149,7 @@ class Sender(LanCase):
         second = Program(self.lan, 1, "echocaster")
         time.sleep(3)
         self.assertEqual(self.lan.boxes(1), [])
-        self.write(["still here"])
+        self.written(["still here"])
         self.expect_datagrams(["still here"])
         self.assertTrue(self.wire.silent(1))
         second.kill()
@@ -154,7 +159,7 @@ class Sender(LanCase):
         self.assertTrue(self.lan.wait_visible(1, POPUP_MENU), "no pop-up menu")
         subprocess.run(["import", "-window", "root", "-crop", "240x80+0+0", SCREENSHOT], check=True)
         self.lan.post(1, SENDER, WM_CANCELMODE)
-        self.write(["menu closed"])
+        self.written(["menu closed"])
         self.expect_datagrams(["menu closed"])
 
     def test_exit_ends_the_process_and_frees_the_mailslot(self):
