@@ -7,6 +7,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 from tests.e2e import cantivo
@@ -15,6 +16,7 @@ from tests.e2e.program import Program
 
 SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sample-messages.txt")
 RECEIVERS = (2, 3)
+PRINTING = threading.Lock()  # the followers' threads and the writer print whole lines, one at a time
 
 
 def follow(lan, host):
@@ -22,7 +24,8 @@ def follow(lan, host):
     def show(line):
         count, _, text = cantivo.parse(line)
         if count is not None:
-            print("  PC %d  Cantivo received (%d bytes): %s" % (host, count, text), flush=True)
+            with PRINTING:
+                print("  PC %d  Cantivo received (%d bytes): %s" % (host, count, text), flush=True)
 
     cantivo.Cantivo(lan, host, wait=0).follow(show)
 
@@ -61,7 +64,8 @@ def main():
         time.sleep(1)
         print("echocaster runs on PC 1 (198.18.0.1), echopoint on PCs 2 and 3.\n", flush=True)
         for text in messages(sys.argv):
-            print("PC 1  Cantivo writes: %s" % text, flush=True)
+            with PRINTING:
+                print("PC 1  Cantivo writes: %s" % text, flush=True)
             cantivo.write(lan, 1, [text])
             time.sleep(0.5)
         time.sleep(1)
