@@ -17,11 +17,12 @@ def slot_missing(lan, host, slot=OUT_SLOT, timeout=60):
     return None if code == 0 else "standin open %s: exit code %d: %s" % (slot, code, out.strip())
 
 
-def write(lan, host, texts, slot=OUT_SLOT):
+def write(lan, host, texts, slot=OUT_SLOT, wine_output=False):
     """Writes each text as one message, in the ANSI code page as Cantivo does; the stand-in's
-    exit code (not 0 when the mailslot is missing) and output."""
+    exit code (not 0 when the mailslot is missing) and output, and with wine_output also its
+    standard error (its own errors and Wine's)."""
     data = "".join(text + "\n" for text in texts).encode("utf-8")
-    return lan.run(host, "standin", "write", slot, "--utf8", input=data)
+    return lan.wine(host, lan.exe("standin"), "write", slot, "--utf8", input=data, wine_output=wine_output)
 
 
 def writer(lan, host, slot=OUT_SLOT, **popen):

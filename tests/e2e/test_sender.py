@@ -36,13 +36,15 @@ class Sender(LanCase):
 
     def written(self, texts):
         """Writes them as write does; fails the test when the stand-in could not."""
-        code, out = self.write(texts)
-        self.assertEqual(code, 0, "the stand-in could not write %r: %s" % (texts, out))
+        code, out, errors = cantivo.write(self.lan, 1, texts, wine_output=True)
+        if code != 0:
+            self.fail("the stand-in could not write %r: exit code %d: %s %s" % (texts, code, out, errors))
 
     def expect_datagrams(self, texts):
         for text in texts:
             line = self.wire.next(10)
-            self.assertIsNotNone(line, "no datagram for %r; %s" % (text, self.lan.state(1)))
+            if line is None:
+                self.fail("no datagram for %r; %s" % (text, self.lan.state(1)))
             ttl, payload = line.split()
             self.assertEqual(payload, datagram(text))
             self.assertEqual(ttl, "1")

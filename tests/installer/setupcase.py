@@ -179,7 +179,7 @@ class SetupCase(LanCase):
 
     def assert_started(self, host, programs):
         for program in programs:
-            self.assertTrue(self.lan.wait_window(host, WINDOW[program], 60),
-                            "%s on PC %d shows no window; %s" % (program, host, self.lan.state(host)))
+            if not self.lan.wait_window(host, WINDOW[program], 60):
+                self.fail("%s on PC %d shows no window; %s" % (program, host, self.lan.state(host)))
         for program in set(WINDOW) - set(programs):
             self.assertTrue(until(lambda: not self.running(host, program), 10), "%s on PC %d" % (program, host))

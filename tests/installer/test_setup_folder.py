@@ -60,8 +60,8 @@ class Folder(SetupCase):
         self.assertIsNone(self.registry(1, UNINSTALL_KEY))
         self.assertEqual(self.start_menu(1), self.before[1][0])
         self.assertEqual(self.registry(1, RUN_KEY) or {}, self.before[1][1])
-        self.assertEqual(firewall_rules(self.netsh_calls(1)), [], "netsh's calls: %s\nthe log's end: %s"
-                         % (self.netsh_calls(1), self.log(1)[-8:]))
+        calls = self.netsh_calls(1)
+        self.assertEqual(firewall_rules(calls), [], "netsh's calls: %s\nthe log's end: %s" % (calls, self.log(1)[-8:]))
         for program in WINDOW:
             self.assertFalse(self.running(1, program), program)
         self.assertEqual(self.log(1)[-2:][0].split(" ", 2)[2],
